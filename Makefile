@@ -1,0 +1,45 @@
+# Set-up, build, run and test. Each target installs the Debian packages it
+# needs first (a no-op when they are there).
+PRESET ?= dev
+BUILD_DIR := build
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps test-deps configure build run test test-asan bench pictures clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh build runtime
+
+test-deps:
+	@tools/install-deps.sh build runtime test
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/lumo
+
+test: test-deps
+	@cmake --preset dev >/dev/null
+	@cmake --build --preset dev -j $(JOBS)
+	@ctest --preset dev
+
+test-asan: test-deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan
+
+bench: test-deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+	@tools/run-benchmarks.sh build-release
+
+pictures: build
+	$(BUILD_DIR)/tools/lumo-pictures generate assets/pictures
+
+clean:
+	rm -rf build build-asan build-release

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/exit_confirmation.h"
+
+namespace lumo {
+
+class MediaPlayerFactory;
+class MediaRoots;
+class WindowRegistry;
+
+// Defines the program's twenty-three kinds of window in the registry.
+void defineWindows(WindowRegistry& registry, MediaPlayerFactory& players, const MediaRoots& roots,
+                   ExitQuestion askToExit = askExitConfirmation);
+
+// The whole program: shows the main window and runs until it ends.
+int runProgram(int argc, char* argv[]);
+
+} // namespace lumo

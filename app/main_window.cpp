@@ -1,0 +1,93 @@
+#include "app/main_window.h"
+
+#include "app/picture_widgets.h"
+#include "app/platform_window.h"
+#include "app/twips.h"
+#include "app/window_registry.h"
+#include "assets/picture_store.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+namespace lumo {
+
+MainWindow::MainWindow(WindowRegistry& registry, MediaPlayerFactory& players, const MediaRoots& roots,
+                       ExitQuestion askToExit)
+    : registry_(registry), trio_(PlayerSettings::mainWindow(), roots, players),
+      askToExit_(std::move(askToExit)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowIcon(PictureStore::icon(QStringLiteral("Form1.Icon")));
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    paintWhite(*client);
+    setCentralWidget(client);
+    buildPictures(client);
+    buildMenu();
+
+    // Restored, the client area is centred on the screen; the window opens maximised.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size = restoredClientSize() + QSize(0, menuBar()->sizeHint().height());
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen));
+    setWindowState(Qt::WindowMaximized);
+    applyEmptyTitle(*this);
+}
+
+void MainWindow::buildPictures(QWidget* client) {
+    addPictureView(client, QStringLiteral("Image1"), QStringLiteral("Form1.Image1.Picture"), 3720, 240, 11640,
+                   5145, false);
+    addPictureView(client, QStringLiteral("Image2"), QStringLiteral("Form1.Image2.Picture"), 5280, 5880, 3735,
+                   1335, false);
+    addPictureView(client, QStringLiteral("Image3"), QStringLiteral("Form1.Image3.Picture"), 12240, 5880,
+                   3915, 1335, true);
+    QPushButton* book2 = addPictureButton(client, QStringLiteral("Command2"),
+                                          QStringLiteral("Form1.Command2.Picture"), 6720, 7440, 700, 750);
+    QPushButton* book1 = addPictureButton(client, QStringLiteral("Command1"),
+                                          QStringLiteral("Form1.Command1.Picture"), 13680, 7440, 700, 750);
+    setTabOrder(book1, book2);
+    book1->setFocus();
+    registry_.connectHandler(book1, &QPushButton::clicked,
+                             [this] { registry_.show(QStringLiteral("Form2")); });
+    registry_.connectHandler(book2, &QPushButton::clicked,
+                             [this] { registry_.show(QStringLiteral("Form13")); });
+}
+
+void MainWindow::buildMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setNativeMenuBar(false);
+    QAction* galadi = bar->addAction(QStringLiteral("Galadi"));
+    QAction* su = bar->addAction(QStringLiteral("Su"));
+    QAction* exit = bar->addAction(QStringLiteral("Ndurui"));
+    galadi->setObjectName(QStringLiteral("CH2"));
+    su->setObjectName(QStringLiteral("CH3"));
+    exit->setObjectName(QStringLiteral("Exit"));
+    registry_.connectHandler(galadi, &QAction::triggered,
+                             [this] { registry_.show(QStringLiteral("frmAbout1")); });
+    registry_.connectHandler(su, &QAction::triggered, [this] { registry_.show(QStringLiteral("frmAbout")); });
+    connect(exit, &QAction::triggered, this, &MainWindow::confirmExit);
+}
+
+void MainWindow::load() {
+    trio_.play(QStringLiteral("2020.mp4"));
+}
+
+void MainWindow::confirmExit() {
+    bool ok = false;
+    try {
+        ok = askToExit_();
+    } catch (...) {
+        // A box that cannot be shown leaves no answer: nothing changes.
+    }
+    if (!ok)
+        return;
+    try {
+        registry_.endProgram();
+    } catch (...) {
+        // ProgramEnded: the program is over; this handler ends here too.
+    }
+}
+
+} // namespace lumo

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace lumo {
+
+// The picture controls that every window is made of, placed in twips.
+
+// A picture view. Stretched, the picture fills the box exactly without
+// keeping its proportions; otherwise the view is as large as its picture.
+// Parts outside the parent are simply cut off.
+QLabel* addPictureView(QWidget* parent, const QString& objectName, const QString& pictureId, int left,
+                       int top, int width, int height, bool stretch);
+
+// A picture button: its icon at its natural 32x32, never scaled, centred on
+// the face; no text, no tooltip.
+QPushButton* addPictureButton(QWidget* parent, const QString& objectName, const QString& iconId, int left,
+                              int top, int width, int height);
+
+// White background for a window's client area.
+void paintWhite(QWidget& widget);
+
+} // namespace lumo

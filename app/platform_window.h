@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+
+class QWidget;
+
+namespace lumo {
+
+// The few window-system details that Qt does not offer: kept in one place.
+
+// Qt puts the application's name into an empty title; the program's windows
+// want a title bar without any text. Call once the native window exists.
+void applyEmptyTitle(QWidget& window);
+
+// Keeps a normal top-level window off the taskbar (no owner, not a tool
+// window, so it stays independent of the program's other windows). Call each
+// time before the window is shown.
+void keepOffTaskbar(QWidget& window);
+
+// What the window system holds for a window: for tests.
+struct NativeWindowFacts {
+    bool known = false; // false where the platform gives no access
+    QByteArray title;
+    bool skipsTaskbar = false;
+};
+NativeWindowFacts nativeWindowFacts(const QWidget& window);
+
+} // namespace lumo

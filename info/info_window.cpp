@@ -1,0 +1,110 @@
+#include "info/info_window.h"
+
+#include "app/picture_widgets.h"
+#include "app/platform_window.h"
+#include "app/twips.h"
+#include "app/window_registry.h"
+#include "assets/picture_store.h"
+
+#include <QFontDatabase>
+#include <QToolButton>
+
+namespace lumo {
+namespace {
+
+const std::array<InfoSpec, 2> kInfoWindows{{
+    {"frmAbout",
+     "SU",
+     11490,
+     7545,
+     {5280, 6360, 1320, 960},
+     {8640, 120, 2730, 4530},
+     {-720, 480, 12915, 5565}},
+    {"frmAbout1",
+     "",
+     14115,
+     8685,
+     {10920, 6840, 1320, 960},
+     {11760, -120, 2490, 4635},
+     {240, 0, 13830, 8130}},
+}};
+
+// "Century" is rarely installed outside Windows: the program carries a free
+// Century Schoolbook clone and puts it in its place, registered the first
+// time it is needed.
+void provideCenturyFont() {
+    static const bool registered = [] {
+        const int id =
+            QFontDatabase::addApplicationFont(QStringLiteral(":/lumo/fonts/texgyreschola-bold.otf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty() && !QFontDatabase::families().contains(QStringLiteral("Century")))
+            QFont::insertSubstitution(QStringLiteral("Century"), families.front());
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+} // namespace
+
+std::span<const InfoSpec> InfoCatalogue::windows() {
+    return kInfoWindows;
+}
+
+QFont InfoWindow::captionFont() {
+    provideCenturyFont();
+    QFont font(QStringLiteral("Century"));
+    font.setPointSize(12);
+    font.setWeight(QFont::Bold);
+    font.setStyleHint(QFont::Serif);
+    return font;
+}
+
+InfoWindow::InfoWindow(const InfoSpec& spec, WindowRegistry& registry)
+    : QWidget(nullptr,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      spec_(spec) {
+    setObjectName(spec.windowName);
+    setWindowIcon(PictureStore::icon(spec.windowName + QStringLiteral(".Icon")));
+    paintWhite(*this);
+
+    const QString prefix = spec.windowName + QLatin1Char('.');
+    // From the back: the text picture, the illustration, the button.
+    const TwipsBox& text = spec.textPicture;
+    addPictureView(this, QStringLiteral("Image2"), prefix + QStringLiteral("Image2.Picture"), text.left,
+                   text.top, text.width, text.height, false);
+    const TwipsBox& side = spec.illustration;
+    addPictureView(this, QStringLiteral("Image1"), prefix + QStringLiteral("Image1.Picture"), side.left,
+                   side.top, side.width, side.height, true);
+
+    auto* zabti = new QToolButton(this);
+    zabti->setObjectName(QStringLiteral("Command3"));
+    zabti->setText(QStringLiteral("Zabti"));
+    zabti->setIcon(PictureStore::icon(prefix + QStringLiteral("Command3.Picture")));
+    zabti->setIconSize(QSize(32, 32));
+    zabti->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    zabti->setFont(captionFont());
+    zabti->setFocusPolicy(Qt::StrongFocus);
+    const TwipsBox& box = spec.closeButton;
+    zabti->setGeometry(twipsRect(box.left, box.top, box.width, box.height));
+    zabti->setFocus();
+    registry.connectHandler(zabti, &QToolButton::clicked, [this, &registry] { registry.hide(*this); });
+
+    setFixedSize(twipsSize(spec.clientWidth, spec.clientHeight));
+    setGeometry(QRect(firstClientPosition(), size()));
+    if (!spec.title.isEmpty())
+        setWindowTitle(spec.title);
+    else
+        applyEmptyTitle(*this);
+}
+
+QToolButton* InfoWindow::closeButton() const {
+    return findChild<QToolButton*>(QStringLiteral("Command3"));
+}
+
+void InfoWindow::setVisible(bool visible) {
+    if (visible)
+        keepOffTaskbar(*this);
+    QWidget::setVisible(visible);
+}
+
+} // namespace lumo

@@ -1,0 +1,5 @@
+#include "app/lumo_program.h"
+
+int main(int argc, char* argv[]) {
+    return lumo::runProgram(argc, argv);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace lumo {
+
+// Fixed settings of the players of one window family.
+struct PlayerSettings {
+    int volume;    // 0 (silent) to 100 (full)
+    int playCount; // passes through the media after each assignment
+
+    static constexpr PlayerSettings mainWindow() { return {9, 150}; }
+    static constexpr PlayerSettings book1() { return {100, 1}; }
+    static constexpr PlayerSettings book2() { return {50, 1}; }
+    friend constexpr bool operator==(const PlayerSettings&, const PlayerSettings&) = default;
+};
+
+// One hidden media player. Assigning a location starts it from the start as
+// soon as the file opens; a file that is missing or cannot be opened leaves
+// it silent. Neither call waits for anything.
+class MediaPlayer {
+public:
+    virtual ~MediaPlayer() = default;
+    virtual void setLocation(const QString& location) = 0;
+    virtual void stop() = 0;
+};
+
+class MediaPlayerFactory {
+public:
+    virtual ~MediaPlayerFactory() = default;
+    // Throws when no player can be made at all (no media backend).
+    virtual std::unique_ptr<MediaPlayer> create(const PlayerSettings& settings) = 0;
+};
+
+} // namespace lumo

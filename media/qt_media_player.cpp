@@ -1,0 +1,107 @@
+#include "media/qt_media_player.h"
+
+#include <QAudio>
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QLoggingCategory>
+#include <QMediaDevices>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace lumo {
+
+QtMediaPlayer::QtMediaPlayer(const PlayerSettings& settings) : settings_(settings) {}
+
+QtMediaPlayer::~QtMediaPlayer() {
+    if (player_)
+        player_->disconnect(this);
+}
+
+void QtMediaPlayer::makePlayer() {
+    player_ = std::make_unique<QMediaPlayer>();
+    if (!player_->isAvailable())
+        throw std::runtime_error("The sound player cannot be created: no media backend is available.");
+    output_ = new QAudioOutput(QMediaDevices::defaultAudioOutput(), player_.get());
+    output_->setVolume(QAudio::convertVolume(float(settings_.volume) / 100.0f, QAudio::LogarithmicVolumeScale,
+                                             QAudio::LinearVolumeScale));
+    player_->setAudioOutput(output_);
+    connect(player_.get(), &QMediaPlayer::mediaStatusChanged, this, &QtMediaPlayer::onStatusChanged);
+    // A file that fails to open is silence, never a message.
+    connect(player_.get(), &QMediaPlayer::errorOccurred, this, [this] { startWhenLoaded_ = false; });
+    auto* devices = new QMediaDevices(player_.get());
+    connect(devices, &QMediaDevices::audioOutputsChanged, this, &QtMediaPlayer::followDefaultOutput);
+}
+
+void QtMediaPlayer::followDefaultOutput() {
+    output_->setDevice(QMediaDevices::defaultAudioOutput());
+}
+
+void QtMediaPlayer::setLocation(const QString& location) {
+    if (!player_)
+        makePlayer();
+    const QUrl url = QUrl::fromLocalFile(location);
+    passesLeft_ = settings_.playCount;
+    startWhenLoaded_ = true;
+    if (player_->source() != url) {
+        player_->setSource(url); // stops whatever played; play() follows once it has loaded
+        return;
+    }
+    // Qt ignores a source it already holds, so a repeated assignment restarts
+    // the loaded media itself, or opens the file again if it failed before.
+    switch (player_->mediaStatus()) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferingMedia:
+    case QMediaPlayer::BufferedMedia:
+    case QMediaPlayer::EndOfMedia:
+        startFromBeginning();
+        break;
+    case QMediaPlayer::LoadingMedia:
+        break; // still opening: it starts when loaded
+    default:
+        player_->setSource(QUrl());
+        player_->setSource(url);
+        break;
+    }
+}
+
+void QtMediaPlayer::startFromBeginning() {
+    startWhenLoaded_ = false;
+    if (player_->playbackState() == QMediaPlayer::PlayingState)
+        player_->pause();
+    player_->setPosition(0);
+    player_->play();
+}
+
+void QtMediaPlayer::onStatusChanged(QMediaPlayer::MediaStatus status) {
+    if (status == QMediaPlayer::LoadedMedia && startWhenLoaded_) {
+        startWhenLoaded_ = false;
+        player_->play();
+    } else if (status == QMediaPlayer::EndOfMedia) {
+        if (--passesLeft_ > 0)
+            startFromBeginning();
+    }
+}
+
+void QtMediaPlayer::stop() {
+    startWhenLoaded_ = false;
+    passesLeft_ = 0;
+    if (player_ && player_->playbackState() != QMediaPlayer::StoppedState)
+        player_->stop();
+}
+
+std::unique_ptr<MediaPlayer> QtMediaPlayerFactory::create(const PlayerSettings& settings) {
+    return std::make_unique<QtMediaPlayer>(settings);
+}
+
+void prepareMediaBackend() {
+    // Debian's FFmpeg backend of this Qt ignores pass counts and crashes
+    // without an audio device; only GStreamer will do.
+    qputenv("QT_MEDIA_BACKEND", "gstreamer");
+}
+
+void silenceMediaMessages() {
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.multimedia.*=false\nqt.multimedia.*.debug=false"));
+}
+
+} // namespace lumo
