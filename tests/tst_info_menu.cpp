@@ -1,0 +1,248 @@
+// The menu bar, the exit confirmation and the two information windows.
+#include "app/exit_confirmation.h"
+#include "app/main_window.h"
+#include "info/info_window.h"
+#include "support/program_fixture.h"
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace lumo;
+using lumo::testing::ProgramFixture;
+
+namespace {
+
+QAction* menuEntry(QWidget* main, const QString& name) {
+    return static_cast<QMainWindow*>(main)->menuBar()->findChild<QAction*>(name);
+}
+
+} // namespace
+
+class TestInfoMenu : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFixture> program;
+    QWidget* main = nullptr;
+
+    void choose(const QString& entry) { menuEntry(main, entry)->trigger(); }
+
+private Q_SLOTS:
+    void init() {
+        program = std::make_unique<ProgramFixture>();
+        main = program->show("Form1");
+    }
+    void cleanup() { program.reset(); }
+
+    void menuBarHoldsThreeCommands() {
+        const QList<QAction*> actions = static_cast<QMainWindow*>(main)->menuBar()->actions();
+        QStringList captions;
+        for (QAction* action : actions) {
+            captions << action->text();
+            QVERIFY(!action->menu());
+            QVERIFY(action->shortcut().isEmpty());
+            QVERIFY(!action->isCheckable());
+            QVERIFY(!action->isSeparator());
+            QVERIFY(action->isEnabled());
+        }
+        QCOMPARE(captions, (QStringList{"Galadi", "Su", "Ndurui"}));
+        QCOMPARE(actions[0]->objectName(), QStringLiteral("CH2"));
+        QCOMPARE(actions[2]->objectName(), QStringLiteral("Exit"));
+    }
+
+    void entriesShowOneWindowEach_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Galadi") << "CH2"
+                                << "frmAbout1";
+        QTest::newRow("Su") << "CH3"
+                            << "frmAbout";
+    }
+    void entriesShowOneWindowEach() {
+        QFETCH(QString, entry);
+        QFETCH(QString, window);
+        choose(entry);
+        QWidget* first = program->registry->window(window);
+        QVERIFY(first && first->isVisible());
+        choose(entry);
+        QCOMPARE(program->registry->window(window), first);
+        QCOMPARE(program->registry->liveKinds().count(window), 1);
+    }
+
+    void zabtiHidesAndTheWindowComesBackWhereItWasLeft() {
+        choose("CH3");
+        auto* about = static_cast<InfoWindow*>(program->registry->window("frmAbout"));
+        about->move(300, 200);
+        const QRect where = about->geometry();
+        about->closeButton()->click();
+        QVERIFY(!about->isVisible());
+        choose("CH3");
+        QCOMPARE(program->registry->window("frmAbout"), about);
+        QCOMPARE(about->geometry(), where);
+    }
+
+    void closeBoxDestroysAndTheNextOneOpensAtTheStoredPosition() {
+        choose("CH2");
+        QPointer<QWidget> about = program->registry->window("frmAbout1");
+        about->move(400, 300);
+        about->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(about.isNull());
+        choose("CH2");
+        QCOMPARE(program->registry->window("frmAbout1")->geometry().topLeft(), QPoint(156, 129));
+    }
+
+    void bothOpenAtOnceAndSoundGoesOn() {
+        choose("CH2");
+        choose("CH3");
+        QVERIFY(program->registry->window("frmAbout")->isVisible());
+        QVERIFY(program->registry->window("frmAbout1")->isVisible());
+        static_cast<InfoWindow*>(program->registry->window("frmAbout"))->closeButton()->click();
+        program->registry->window("frmAbout1")->close();
+        for (const auto& player : program->players.players())
+            QCOMPARE(player->stops, 0);
+    }
+
+    void escapeDoesNotCloseAnInformationWindow() {
+        choose("CH3");
+        QWidget* about = program->registry->window("frmAbout");
+        QTest::keyClick(about, Qt::Key_Escape);
+        QTest::keyClick(about->focusWidget(), Qt::Key_Escape);
+        QVERIFY(about->isVisible());
+    }
+
+    void windowData_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("client");
+        QTest::addColumn<QRect>("button");
+        QTest::addColumn<QRect>("illustration");
+        QTest::addColumn<QRect>("text");
+        QTest::newRow("frmAbout") << "CH3"
+                                  << "frmAbout"
+                                  << "SU" << QSize(766, 503) << QRect(352, 424, 88, 64)
+                                  << QRect(576, 8, 182, 302) << QRect(-48, 32, 861, 371);
+        QTest::newRow("frmAbout1") << "CH2"
+                                   << "frmAbout1"
+                                   << "" << QSize(941, 579) << QRect(728, 456, 88, 64)
+                                   << QRect(784, -8, 166, 309) << QRect(16, 0, 922, 542);
+    }
+    void windowData() {
+        QFETCH(QString, entry);
+        QFETCH(QString, window);
+        QFETCH(QString, title);
+        QFETCH(QSize, client);
+        QFETCH(QRect, button);
+        QFETCH(QRect, illustration);
+        QFETCH(QRect, text);
+        choose(entry);
+        auto* info = static_cast<InfoWindow*>(program->registry->window(window));
+        QCOMPARE(info->windowTitle(), title);
+        QCOMPARE(info->size(), client);
+        QCOMPARE(info->maximumSize(), client);
+        QCOMPARE(info->geometry().topLeft(), QPoint(156, 129));
+        QCOMPARE(info->closeButton()->geometry(), button);
+        QCOMPARE(info->findChild<QLabel*>("Image1")->geometry(), illustration);
+        QVERIFY(info->findChild<QLabel*>("Image1")->hasScaledContents());
+        QCOMPARE(info->findChild<QLabel*>("Image2")->geometry(), text);
+        QVERIFY(!info->findChild<QLabel*>("Image2")->hasScaledContents());
+        QVERIFY(!info->parentWidget());
+        QVERIFY(!(info->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(info->windowFlags() & Qt::WindowType_Mask, Qt::Window); // a normal top-level window
+        // the illustration lies above the text picture, the button above both
+        QCOMPARE(info->childAt(illustration.center())->objectName(), QStringLiteral("Image1"));
+        QCOMPARE(info->childAt(button.center())->objectName(), QStringLiteral("Command3"));
+        QCOMPARE(info->focusWidget(), info->closeButton());
+    }
+
+    void zabtiButtonLooksTheSameEverywhere() {
+        choose("CH3");
+        QToolButton* zabti = static_cast<InfoWindow*>(program->registry->window("frmAbout"))->closeButton();
+        QCOMPARE(zabti->text(), QStringLiteral("Zabti"));
+        QCOMPARE(zabti->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        QCOMPARE(zabti->iconSize(), QSize(32, 32));
+        const QFontInfo font(zabti->font());
+        QCOMPARE(font.pointSize(), 12);
+        QVERIFY(font.bold());
+        QVERIFY(!font.italic());
+        QVERIFY2(font.family().contains("Century") || font.family().contains("Schola"),
+                 qPrintable(font.family()));
+    }
+
+    void exitBoxSettings() {
+        const auto box = makeExitConfirmationBox();
+        QCOMPARE(box->text(), QStringLiteral("NDURUI"));
+        QCOMPARE(box->windowTitle(), QStringLiteral("Lumo"));
+        QCOMPARE(box->icon(), QMessageBox::NoIcon);
+        QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+        const QList<QAbstractButton*> buttons = box->buttons();
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(box->defaultButton()->objectName(), QStringLiteral("ok"));
+        QCOMPARE(box->escapeButton()->objectName(), QStringLiteral("cancel"));
+        box->show();
+        auto* ok = box->findChild<QPushButton*>("ok");
+        auto* cancel = box->findChild<QPushButton*>("cancel");
+        QVERIFY(ok->mapToGlobal(QPoint()).x() < cancel->mapToGlobal(QPoint()).x());
+    }
+
+    void exitBoxAnswers_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("Enter answers OK") << int(Qt::Key_Return) << true;
+        QTest::newRow("Escape answers Cancel") << int(Qt::Key_Escape) << false;
+    }
+    void exitBoxAnswers() {
+        QFETCH(int, key);
+        QFETCH(bool, ends);
+        bool answered = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QTest::keyClick(box, Qt::Key(key));
+        });
+        answered = askExitConfirmation();
+        QCOMPARE(answered, ends);
+    }
+
+    void exitOutcomes_data() {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("OK") << true << false << true;
+        QTest::newRow("Cancel") << false << false << false;
+        QTest::newRow("box cannot be shown") << false << true << false;
+    }
+    void exitOutcomes() {
+        QFETCH(bool, answer);
+        QFETCH(bool, fails);
+        QFETCH(bool, ends);
+        program->click("Form1", "Command1");
+        program->click("Form1", "Command2");
+        program->click("Form2", "Command1");
+        choose("CH3");
+        program->answerExitWith = answer;
+        program->exitQuestionFails = fails;
+        choose("Exit");
+        QCOMPARE(program->exitAnswers, 1);
+        QCOMPARE(program->exits, ends ? 1 : 0);
+        QVERIFY(program->failures.isEmpty()); // the confirmation reports nothing
+        if (ends) {
+            QVERIFY(program->registry->liveKinds().isEmpty());
+        } else {
+            QCOMPARE(program->registry->liveKinds().size(), 4);
+            for (const auto& player : program->players.players())
+                QCOMPARE(player->stops, 0);
+            choose("Exit"); // asked again each time
+            QCOMPARE(program->exitAnswers, 2);
+        }
+    }
+};
+
+QTEST_MAIN(TestInfoMenu)
+#include "tst_info_menu.moc"

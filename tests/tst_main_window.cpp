@@ -1,0 +1,135 @@
+// The main window: its pictures and buttons where they belong, focus,
+// maximised state, the start-up sound on Load, the book buttons, and its
+// close ending the program.
+#include "app/main_window.h"
+#include "app/platform_window.h"
+#include "support/program_fixture.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace lumo;
+using lumo::testing::ProgramFixture;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFixture> program;
+    MainWindow* main = nullptr;
+
+private Q_SLOTS:
+    void init() {
+        program = std::make_unique<ProgramFixture>();
+        main = static_cast<MainWindow*>(program->show("Form1"));
+    }
+    void cleanup() { program.reset(); }
+
+    void controlsStandWhereTheyBelong_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("pixels");
+        QTest::newRow("title picture") << "Image1" << QRect(248, 16, 776, 343);
+        QTest::newRow("book 2 label") << "Image2" << QRect(352, 392, 249, 89);
+        QTest::newRow("book 1 label, stretched from 261x78") << "Image3" << QRect(816, 392, 261, 89);
+        QTest::newRow("book 2 button") << "Command2" << QRect(448, 496, 47, 50);
+        QTest::newRow("book 1 button") << "Command1" << QRect(912, 496, 47, 50);
+    }
+    void controlsStandWhereTheyBelong() {
+        QFETCH(QString, control);
+        QFETCH(QRect, pixels);
+        auto* widget = main->centralWidget()->findChild<QWidget*>(control);
+        QVERIFY(widget);
+        QCOMPARE(widget->geometry(), pixels);
+        // positions count from the client area, below the menu bar
+        QCOMPARE(main->centralWidget()->mapTo(main, QPoint(0, 0)).y(), main->menuBar()->height());
+    }
+
+    void picturesAreShownByTheDisplayRules() {
+        auto* label1 = main->centralWidget()->findChild<QLabel*>("Image3");
+        QVERIFY(label1->hasScaledContents());
+        QCOMPARE(label1->pixmap().size(), QSize(261, 78));
+        auto* title = main->centralWidget()->findChild<QLabel*>("Image1");
+        QVERIFY(!title->hasScaledContents());
+        QCOMPARE(title->pixmap().size(), title->size());
+        auto* button = main->centralWidget()->findChild<QPushButton*>("Command1");
+        QCOMPARE(button->iconSize(), QSize(32, 32));
+        QVERIFY(button->text().isEmpty());
+        QVERIFY(button->toolTip().isEmpty());
+    }
+
+    void opensMaximisedWithoutTitleAndWithTheBook1ButtonFocused() {
+        QVERIFY(main->isVisible());
+        QVERIFY(main->windowState() & Qt::WindowMaximized);
+        QVERIFY(main->windowTitle().isEmpty());
+        auto* book1 = main->centralWidget()->findChild<QPushButton*>("Command1");
+        auto* book2 = main->centralWidget()->findChild<QPushButton*>("Command2");
+        QCOMPARE(main->focusWidget(), book1);
+        QWidget* next = book1->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        QCOMPARE(next, book2);
+        QVERIFY(!main->windowIcon().isNull());
+    }
+
+    void restoredClientAreaIsCentred() {
+        main->setWindowState(Qt::WindowNoState);
+        QCOMPARE(main->centralWidget()->size(), QSize(917, 578));
+        // Nothing is laid out again: the book 1 button keeps its place outside.
+        QCOMPARE(main->centralWidget()->findChild<QPushButton*>("Command1")->pos(), QPoint(912, 496));
+    }
+
+    void loadStartsTheStartUpSoundQuietlyFor150Passes() {
+        const auto& players = program->players.players();
+        QCOMPARE(players.size(), std::size_t(3));
+        QCOMPARE(program->locationsOfTrio(0), (QStringList{"/r1/2020.mp4", "/r2/2020.mp4", "/r3/2020.mp4"}));
+        for (const auto& player : players) {
+            QCOMPARE(player->settings, (PlayerSettings{9, 150}));
+            QCOMPARE(player->stops, 0);
+        }
+    }
+
+    void onlyTheMainWindowExistsAtStart() { QCOMPARE(program->registry->liveKinds(), QStringList{"Form1"}); }
+
+    void bookButtonsShowTheFirstPages_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("book 1") << "Command1"
+                                << "Form2";
+        QTest::newRow("book 2") << "Command2"
+                                << "Form13";
+    }
+    void bookButtonsShowTheFirstPages() {
+        QFETCH(QString, button);
+        QFETCH(QString, page);
+        program->click("Form1", button);
+        QWidget* shown = program->registry->window(page);
+        QVERIFY(shown && shown->isVisible());
+        program->click("Form1", button); // again: no second window
+        QCOMPARE(program->registry->window(page), shown);
+        QCOMPARE(program->registry->liveKinds().size(), 2);
+        QVERIFY(main->isVisible());
+    }
+
+    void closingTheMainWindowEndsTheProgram() {
+        program->click("Form1", "Command1");
+        program->click("Form1", "Command2");
+        program->click("Form2", "Command1"); // a page sounds
+        QVERIFY(main->close());
+        QCOMPARE(program->exits, 1);
+        QVERIFY(program->registry->liveKinds().isEmpty());
+        QVERIFY(program->failures.isEmpty());
+    }
+
+    void failingPageCreationIsReportedAndEndsTheProgram() {
+        program->players.failCreation = true;
+        program->click("Form1", "Command1");
+        QCOMPARE(program->failures, QStringList{"no media backend"});
+        QCOMPARE(program->exits, 1);
+        QCOMPARE(program->exitStatus, 1);
+        QVERIFY(program->registry->liveKinds().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"

@@ -1,0 +1,232 @@
+// The window registry: one window per kind, Load and Unload, show, hide,
+// close requests, the end of the program and failures inside handlers.
+#include "app/twips.h"
+#include "app/window_registry.h"
+
+#include <QCloseEvent>
+#include <QTest>
+
+using namespace lumo;
+
+class TestRegistry : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WindowRegistry> registry;
+    QStringList events;
+    QStringList failures;
+    int exits = 0;
+    bool failCreation = false;
+    bool failLoad = false;
+
+    void defineKind(const QString& kind, bool handlers) {
+        WindowDefinition definition;
+        definition.create = [this, kind] {
+            if (failCreation)
+                throw std::runtime_error("cannot create " + kind.toStdString());
+            events << "create " + kind;
+            auto window = std::make_unique<QWidget>();
+            window->setGeometry(100, 100, 200, 150);
+            return window;
+        };
+        if (handlers) {
+            definition.load = [this, kind](QWidget& window) {
+                events << QStringLiteral("load %1 visible=%2").arg(kind).arg(window.isVisible());
+                if (failLoad)
+                    throw std::runtime_error("load failed");
+            };
+            definition.unload = [this, kind](QWidget&) { events << "unload " + kind; };
+        }
+        registry->define(kind, definition);
+    }
+
+private Q_SLOTS:
+    void init() {
+        events.clear();
+        failures.clear();
+        exits = 0;
+        failCreation = failLoad = false;
+        registry = std::make_unique<WindowRegistry>([this](const QString& m) { failures << m; },
+                                                    [this](int) { ++exits; });
+        defineKind("Main", true);
+        defineKind("Page", false);
+        defineKind("Other", false);
+    }
+    void cleanup() { registry.reset(); }
+
+    void nothingExistsBeforeItsFirstShow() {
+        QVERIFY(registry->liveKinds().isEmpty());
+        registry->show("Main");
+        QCOMPARE(registry->liveKinds(), QStringList{"Main"});
+        QVERIFY(events.contains("create Main"));
+    }
+
+    void loadRunsOnceBeforeTheWindowIsVisible() {
+        QWidget* first = registry->show("Main");
+        QVERIFY(first->isVisible());
+        first->showMinimized();
+        QWidget* again = registry->show("Main");
+        registry->hide(*again);
+        registry->show("Main");
+        QCOMPARE(again, first);
+        QCOMPARE(events, (QStringList{"create Main", "load Main visible=0"}));
+    }
+
+    void transitions_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("sameWindow");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<int>("creations");
+        QTest::newRow("show visible") << QStringList{"show", "show"} << true << true << 1;
+        QTest::newRow("hide then show") << QStringList{"show", "hide", "show"} << true << true << 1;
+        QTest::newRow("hide") << QStringList{"show", "hide"} << true << false << 1;
+        QTest::newRow("close then show") << QStringList{"show", "close", "show"} << false << true << 2;
+        QTest::newRow("show many times")
+            << QStringList{"show", "show", "hide", "show", "show"} << true << true << 1;
+    }
+    void transitions() {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, sameWindow);
+        QFETCH(bool, visible);
+        QFETCH(int, creations);
+        QPointer<QWidget> first;
+        for (const QString& step : steps) {
+            if (step == "show") {
+                QWidget* shown = registry->show("Page");
+                if (events.count("create Page") == 1)
+                    first = shown;
+            } else if (step == "hide") {
+                registry->hide(*registry->window("Page"));
+            } else {
+                registry->window("Page")->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+        QWidget* now = registry->window("Page");
+        QVERIFY(now);
+        QCOMPARE(now == first.data(), sameWindow);
+        QCOMPARE(first.isNull(), !sameWindow); // the closed window is gone
+        QCOMPARE(now->isVisible(), visible);
+        QCOMPARE(events.count("create Page"), creations);
+        QCOMPARE(registry->liveKinds(), QStringList{"Page"});
+    }
+
+    void hiddenWindowComesBackWhereItWasLeft() {
+        QWidget* page = registry->show("Page");
+        page->setGeometry(321, 234, 250, 170);
+        registry->hide(*page);
+        registry->show("Page");
+        QCOMPARE(page->geometry(), QRect(321, 234, 250, 170));
+    }
+
+    void closeRunsUnloadAndFreesTheSlot() {
+        QPointer<QWidget> window = registry->show("Main");
+        registry->show("Page");
+        QVERIFY(window->close());
+        QCOMPARE(events.last(), QStringLiteral("unload Main"));
+        QVERIFY(!registry->window("Main"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+        QVERIFY(registry->window("Page")); // closing one window touches no other
+        registry->show("Main");
+        QCOMPARE(events.count("create Main"), 2);
+        QCOMPARE(events.count("load Main visible=0"), 2);
+    }
+
+    void endProgramDestroysEveryWindowWithoutUnload() {
+        registry->show("Main");
+        registry->show("Page");
+        registry->hide(*registry->window("Page"));
+        bool stepAfterEndRan = false;
+        registry->runHandler([&] {
+            registry->endProgram();
+            stepAfterEndRan = true;
+        });
+        QVERIFY(!stepAfterEndRan);
+        QCOMPARE(exits, 1);
+        QVERIFY(registry->hasEnded());
+        QVERIFY(registry->liveKinds().isEmpty());
+        QVERIFY(!events.contains("unload Main"));
+        QVERIFY(failures.isEmpty());
+    }
+
+    void unloadThatEndsTheProgramEndsIt() {
+        registry->define(
+            "Ender",
+            {[] { return std::make_unique<QWidget>(); }, {}, [this](QWidget&) { registry->endProgram(); }});
+        registry->show("Page");
+        QWidget* ender = registry->show("Ender");
+        ender->close();
+        QCOMPARE(exits, 1);
+        QVERIFY(registry->liveKinds().isEmpty());
+        QVERIFY(failures.isEmpty());
+    }
+
+    void failureInsideAHandlerIsReportedAndEndsTheProgram() {
+        registry->show("Page");
+        bool laterStepRan = false;
+        registry->runHandler([&] {
+            throw std::runtime_error("the disk is on fire");
+            laterStepRan = true;
+        });
+        QVERIFY(!laterStepRan);
+        QCOMPARE(failures, QStringList{"the disk is on fire"});
+        QCOMPARE(exits, 1);
+        QCOMPARE(registry->exitStatus(), 1);
+        QVERIFY(registry->liveKinds().isEmpty());
+    }
+
+    void failingCreationOrLoadIsAFailureOfShow_data() {
+        QTest::addColumn<bool>("creation");
+        QTest::newRow("creation") << true;
+        QTest::newRow("load") << false;
+    }
+    void failingCreationOrLoadIsAFailureOfShow() {
+        QFETCH(bool, creation);
+        failCreation = creation;
+        failLoad = !creation;
+        registry->runHandler([&] { registry->show("Main"); });
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(exits, 1);
+        QVERIFY(registry->liveKinds().isEmpty());
+        // Nothing was ever visible.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(!top->isVisible());
+    }
+
+    void unknownKindIsAFailure() {
+        registry->runHandler([&] { registry->show("Nowhere"); });
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(exits, 1);
+    }
+
+    void windowsHaveNoOwner() {
+        QWidget* main = registry->show("Main");
+        QWidget* page = registry->show("Page");
+        QVERIFY(!main->parentWidget());
+        QVERIFY(!page->parentWidget());
+        QVERIFY(page->isWindow());
+        main->showMinimized();
+        QVERIFY(page->isVisible());
+        QVERIFY(!page->isMinimized());
+    }
+
+    void twipsConvertToPixels_data() {
+        QTest::addColumn<int>("twips");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("one pixel") << 15 << 1;
+        QTest::newRow("client width") << 13755 << 917;
+        QTest::newRow("button 700 rounds up") << 700 << 47;
+        QTest::newRow("button 750") << 750 << 50;
+        QTest::newRow("negative top") << -240 << -16;
+        QTest::newRow("pad shift") << -15 << -1;
+        QTest::newRow("zero") << 0 << 0;
+    }
+    void twipsConvertToPixels() {
+        QFETCH(int, twips);
+        QFETCH(int, pixels);
+        QCOMPARE(twipsToPixels(twips), pixels);
+    }
+};
+
+QTEST_MAIN(TestRegistry)
+#include "tst_registry.moc"
