@@ -34,7 +34,11 @@ void QtMediaPlayer::makePlayer() {
 }
 
 void QtMediaPlayer::followDefaultOutput() {
-    output_->setDevice(QMediaDevices::defaultAudioOutput());
+    // Qt reports a change also when the list is first read; moving a playing
+    // stream to the device it already uses would cut it off.
+    const QAudioDevice wanted = QMediaDevices::defaultAudioOutput();
+    if (output_->device() != wanted)
+        output_->setDevice(wanted);
 }
 
 void QtMediaPlayer::setLocation(const QString& location) {
@@ -100,8 +104,30 @@ void prepareMediaBackend() {
     qputenv("QT_MEDIA_BACKEND", "gstreamer");
 }
 
+namespace {
+
+QtMessageHandler otherMessages = nullptr;
+
+// The player component never speaks for itself: neither Qt Multimedia's own
+// categories nor the lines its audio stack prints when there is no sound
+// server or device reach the console.
+void dropMediaMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const bool fromMedia = (context.category && qstrncmp(context.category, "qt.multimedia", 13) == 0) ||
+                           message.startsWith(QLatin1String("PulseAudioService")) ||
+                           message.startsWith(QLatin1String("GStreamer"));
+    if (!fromMedia && otherMessages)
+        otherMessages(type, context, message);
+}
+
+} // namespace
+
 void silenceMediaMessages() {
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.multimedia.*=false\nqt.multimedia.*.debug=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.multimedia.*=false"));
+    static const bool installed = [] {
+        otherMessages = qInstallMessageHandler(dropMediaMessages);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 } // namespace lumo

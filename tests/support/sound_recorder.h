@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+#include <vector>
+
+namespace lumo::testing {
+
+// Records the private sound server's null sink (mono, 48 kHz) with parec.
+class SoundRecorder {
+public:
+    static constexpr int kRate = 48000;
+
+    void start();
+    std::vector<float> stop(); // samples from -1 to 1
+
+private:
+    QProcess parec_;
+};
+
+struct SoundMeasure {
+    double rms = 0;             // over the sounding part
+    double soundingSeconds = 0; // from the first to the last 20 ms window above the threshold
+    double peak = 0;
+};
+
+// Windows whose RMS exceeds threshold count as sounding.
+SoundMeasure measure(const std::vector<float>& samples, double threshold = 0.002);
+
+// How many streams play into the sink right now and are not paused.
+int playingStreams();
+
+// Writes a tone of the given frequency and length as AAC in MPEG-4 (ffmpeg).
+bool makeTone(const QString& path, int frequency, double seconds, double amplitude = 0.5);
+
+} // namespace lumo::testing

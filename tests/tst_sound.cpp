@@ -1,0 +1,238 @@
+// Real sound through a private PulseAudio null sink: which roots sound,
+// what bad files do, replay, stop, volume and passes.
+#include "media/player_trio.h"
+#include "media/qt_media_player.h"
+#include "support/sound_recorder.h"
+
+#include <QAudio>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lumo;
+using namespace lumo::testing;
+
+namespace {
+
+constexpr auto kFile = "tone.m4a";
+
+class Fixture {
+public:
+    Fixture() {
+        for (const char* root : {"r1", "r2", "r3"})
+            QDir(dir.path()).mkdir(QLatin1String(root));
+    }
+    QString root(int k) const { return dir.filePath(QStringLiteral("r%1/").arg(k + 1)); }
+    MediaRoots roots() const { return MediaRoots({root(0), root(1), root(2)}); }
+    QString file(int k) const { return root(k) + kFile; }
+
+    // What lies at a root under the file's name.
+    bool put(int k, const QString& kind, double seconds = 1.0) {
+        const QString path = file(k);
+        if (kind == "good")
+            return QFile::copy(tone(seconds), path);
+        if (kind == "empty")
+            return QFile(path).open(QIODevice::WriteOnly);
+        if (kind == "truncated") {
+            QFile whole(tone(seconds));
+            QFile part(path);
+            return whole.open(QIODevice::ReadOnly) && part.open(QIODevice::WriteOnly) &&
+                   part.write(whole.read(whole.size() / 3)) > 0;
+        }
+        if (kind == "garbage") {
+            QFile out(path);
+            QByteArray bytes(20000, '\0');
+            QRandomGenerator rng(7);
+            for (char& byte : bytes)
+                byte = char(rng.bounded(256));
+            return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+        }
+        if (kind == "folder")
+            return QDir().mkdir(path);
+        return kind == "none";
+    }
+
+    QString tone(double seconds) {
+        const QString path = dir.filePath(QStringLiteral("tone-%1.m4a").arg(seconds));
+        if (!QFile::exists(path) && !makeTone(path, 440, seconds))
+            return {};
+        return path;
+    }
+
+    QTemporaryDir dir;
+};
+
+// The private server may be shared with other tests: one case at a time.
+SoundMeasure playAndRecord(PlayerTrio& trio, int waitMs, int* streams = nullptr) {
+    SoundRecorder recorder;
+    recorder.start();
+    trio.play(kFile);
+    QTest::qWait(500);
+    if (streams)
+        *streams = playingStreams();
+    QTest::qWait(waitMs - 500);
+    return measure(recorder.stop());
+}
+
+} // namespace
+
+class TestSound : public QObject {
+    Q_OBJECT
+
+    QtMediaPlayerFactory factory;
+
+private Q_SLOTS:
+    void initTestCase() {
+        prepareMediaBackend();
+        silenceMediaMessages();
+        QVERIFY2(!qEnvironmentVariableIsEmpty("PULSE_SERVER"), "the private sound server is not running");
+    }
+
+    void init() {
+        // The player component says nothing of its own, whatever happens.
+        QTest::failOnWarning(QRegularExpression(".*"));
+    }
+
+    void whateverRootHoldsTheFileSounds_data() {
+        QTest::addColumn<QStringList>("atRoots");
+        QTest::addColumn<int>("streams");
+        QTest::newRow("root 3 only") << QStringList{"none", "none", "good"} << 1;
+        QTest::newRow("roots 1 and 2: heard twice") << QStringList{"good", "good", "none"} << 2;
+        QTest::newRow("all three") << QStringList{"good", "good", "good"} << 3;
+        QTest::newRow("no root") << QStringList{"none", "none", "none"} << 0;
+        QTest::newRow("empty file") << QStringList{"empty", "none", "none"} << 0;
+        QTest::newRow("truncated file") << QStringList{"none", "truncated", "none"} << 0;
+        QTest::newRow("random bytes") << QStringList{"none", "none", "garbage"} << 0;
+        QTest::newRow("a folder with the file's name") << QStringList{"folder", "none", "none"} << 0;
+        QTest::newRow("bad copies beside a good one") << QStringList{"garbage", "folder", "good"} << 1;
+    }
+    void whateverRootHoldsTheFileSounds() {
+        QFETCH(QStringList, atRoots);
+        QFETCH(int, streams);
+        Fixture fixture;
+        for (int k = 0; k < 3; ++k)
+            QVERIFY(fixture.put(k, atRoots[k]));
+        PlayerTrio trio(PlayerSettings::book1(), fixture.roots(), factory);
+        int playing = -1;
+        const SoundMeasure sound = playAndRecord(trio, 1800, &playing);
+        QCOMPARE(playing, streams);
+        if (streams == 0) {
+            QCOMPARE(sound.soundingSeconds, 0.0);
+        } else {
+            QVERIFY2(sound.soundingSeconds > 0.8 && sound.soundingSeconds < 1.3,
+                     qPrintable(QString::number(sound.soundingSeconds)));
+        }
+        trio.stop();
+    }
+
+    void playAgainStartsFromTheBeginning() {
+        Fixture fixture;
+        QVERIFY(fixture.put(2, "good", 1.0));
+        PlayerTrio trio(PlayerSettings::book1(), fixture.roots(), factory);
+        SoundRecorder recorder;
+        recorder.start();
+        trio.play(kFile);
+        QTest::qWait(600);
+        trio.play(kFile); // 0.6 s in: starts over, never over itself
+        QTest::qWait(500);
+        const int streams = playingStreams();
+        QTest::qWait(1400);
+        const SoundMeasure sound = measure(recorder.stop());
+        QCOMPARE(streams, 1);
+        QVERIFY2(sound.soundingSeconds > 1.4 && sound.soundingSeconds < 1.9,
+                 qPrintable(QString::number(sound.soundingSeconds)));
+    }
+
+    void playAgainAfterTheEndStartsAgain() {
+        Fixture fixture;
+        QVERIFY(fixture.put(0, "good", 0.5));
+        PlayerTrio trio(PlayerSettings::book1(), fixture.roots(), factory);
+        trio.play(kFile);
+        QTest::qWait(1200); // ended
+        const SoundMeasure sound = playAndRecord(trio, 1200);
+        QVERIFY2(sound.soundingSeconds > 0.35 && sound.soundingSeconds < 0.75,
+                 qPrintable(QString::number(sound.soundingSeconds)));
+    }
+
+    void stopSilences() {
+        Fixture fixture;
+        QVERIFY(fixture.put(1, "good", 2.0));
+        PlayerTrio trio(PlayerSettings::book1(), fixture.roots(), factory);
+        SoundRecorder recorder;
+        recorder.start();
+        trio.play(kFile);
+        QTest::qWait(700);
+        trio.stop();
+        QTest::qWait(800);
+        const SoundMeasure sound = measure(recorder.stop());
+        QVERIFY2(sound.soundingSeconds > 0.3 && sound.soundingSeconds < 0.9,
+                 qPrintable(QString::number(sound.soundingSeconds)));
+        QCOMPARE(playingStreams(), 0);
+    }
+
+    void stopLeavesNoPlayerPlaying_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << "none";
+        QTest::newRow("garbage") << "garbage";
+        QTest::newRow("good") << "good";
+    }
+    void stopLeavesNoPlayerPlaying() {
+        QFETCH(QString, kind);
+        Fixture fixture;
+        QVERIFY(fixture.put(0, kind));
+        QtMediaPlayer player(PlayerSettings::book1());
+        player.stop(); // never given a location
+        player.setLocation(fixture.file(0));
+        QTest::qWait(400);
+        player.stop();
+        QCOMPARE(player.mediaPlayer()->playbackState(), QMediaPlayer::StoppedState);
+        QTest::qWait(200);
+        QCOMPARE(player.mediaPlayer()->playbackState(), QMediaPlayer::StoppedState);
+    }
+
+    void passesAreCounted() {
+        Fixture fixture;
+        QVERIFY(fixture.put(2, "good", 0.4));
+        PlayerTrio trio({100, 3}, fixture.roots(), factory);
+        const SoundMeasure sound = playAndRecord(trio, 2200);
+        QVERIFY2(sound.soundingSeconds > 1.1 && sound.soundingSeconds < 1.6,
+                 qPrintable(QString::number(sound.soundingSeconds)));
+    }
+
+    void volumeFollowsThePerceptualCurve_data() {
+        QTest::addColumn<int>("volume");
+        QTest::newRow("book 2: 50") << 50;
+        QTest::newRow("main window: 9") << 9;
+    }
+    void volumeFollowsThePerceptualCurve() {
+        QFETCH(int, volume);
+        Fixture fixture;
+        QVERIFY(fixture.put(2, "good", 0.8));
+        PlayerTrio full({100, 1}, fixture.roots(), factory);
+        const double fullLevel = playAndRecord(full, 1300).rms;
+        PlayerTrio quieter({volume, 1}, fixture.roots(), factory);
+        const double level = measure(
+                                 [&] {
+                                     SoundRecorder recorder;
+                                     recorder.start();
+                                     quieter.play(kFile);
+                                     QTest::qWait(1300);
+                                     return recorder.stop();
+                                 }(),
+                                 0.0002)
+                                 .rms;
+        const double expected =
+            QAudio::convertVolume(volume / 100.0f, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale);
+        const double ratio = level / fullLevel;
+        QVERIFY2(fullLevel > 0.2, qPrintable(QString::number(fullLevel)));
+        QVERIFY2(std::abs(ratio / expected - 1.0) < 0.2,
+                 qPrintable(QStringLiteral("ratio %1, expected %2").arg(ratio).arg(expected)));
+    }
+};
+
+QTEST_MAIN(TestSound)
+#include "tst_sound.moc"
