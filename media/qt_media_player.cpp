@@ -57,12 +57,13 @@ void QtMediaPlayer::setLocation(const QString& location) {
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferingMedia:
     case QMediaPlayer::BufferedMedia:
-    case QMediaPlayer::EndOfMedia:
         startFromBeginning();
         break;
     case QMediaPlayer::LoadingMedia:
         break; // still opening: it starts when loaded
     default:
+        // Ended, failed or missing: open it again. (Seeking back after the
+        // end of the media can leave this Qt at the end, silent.)
         player_->setSource(QUrl());
         player_->setSource(url);
         break;
