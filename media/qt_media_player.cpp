@@ -45,6 +45,7 @@ void QtMediaPlayer::setLocation(const QString& location) {
     if (!player_)
         makePlayer();
     const QUrl url = QUrl::fromLocalFile(location);
+    ++assignment_;
     passesLeft_ = settings_.playCount;
     startWhenLoaded_ = true;
     if (player_->source() != url) {
@@ -82,13 +83,27 @@ void QtMediaPlayer::onStatusChanged(QMediaPlayer::MediaStatus status) {
     if (status == QMediaPlayer::LoadedMedia && startWhenLoaded_) {
         startWhenLoaded_ = false;
         player_->play();
-    } else if (status == QMediaPlayer::EndOfMedia) {
-        if (--passesLeft_ > 0)
-            startFromBeginning();
+    } else if (status == QMediaPlayer::EndOfMedia && --passesLeft_ > 0) {
+        // The next pass opens the file again, once this signal is over;
+        // seeking back from the end is not reliable on this Qt. A new
+        // assignment or a stop in between cancels it.
+        const quint64 assignment = assignment_;
+        QMetaObject::invokeMethod(
+            this,
+            [this, assignment] {
+                if (assignment != assignment_)
+                    return;
+                const QUrl url = player_->source();
+                startWhenLoaded_ = true;
+                player_->setSource(QUrl());
+                player_->setSource(url);
+            },
+            Qt::QueuedConnection);
     }
 }
 
 void QtMediaPlayer::stop() {
+    ++assignment_;
     startWhenLoaded_ = false;
     passesLeft_ = 0;
     if (player_ && player_->playbackState() != QMediaPlayer::StoppedState)

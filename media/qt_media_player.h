@@ -40,6 +40,7 @@ private:
     QAudioOutput* output_ = nullptr; // owned by player_
     bool startWhenLoaded_ = false;
     int passesLeft_ = 0;
+    quint64 assignment_ = 0; // counts assignments and stops
 };
 
 class QtMediaPlayerFactory final : public MediaPlayerFactory {

@@ -196,11 +196,12 @@ private Q_SLOTS:
 
     void passesAreCounted() {
         Fixture fixture;
-        QVERIFY(fixture.put(2, "good", 0.4));
+        QVERIFY(fixture.put(2, "good", 0.5));
         PlayerTrio trio({100, 3}, fixture.roots(), factory);
-        const SoundMeasure sound = playAndRecord(trio, 2200);
-        QVERIFY2(sound.soundingSeconds > 1.1 && sound.soundingSeconds < 1.6,
-                 qPrintable(QString::number(sound.soundingSeconds)));
+        const SoundMeasure sound = playAndRecord(trio, 2600);
+        // three passes of half a second: 1.5 s of sound, whatever the gaps
+        QVERIFY2(sound.soundSeconds > 1.25 && sound.soundSeconds < 1.75,
+                 qPrintable(QString::number(sound.soundSeconds)));
     }
 
     void volumeFollowsThePerceptualCurve_data() {

@@ -47,6 +47,7 @@ SoundMeasure measure(const std::vector<float>& samples, double threshold) {
     if (first >= 0) {
         result.soundingSeconds = double(last - first + 1) * window / SoundRecorder::kRate;
         result.rms = std::sqrt(energy / double(counted));
+        result.soundSeconds = double(counted) / SoundRecorder::kRate;
     }
     return result;
 }
