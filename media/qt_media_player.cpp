@@ -47,36 +47,23 @@ void QtMediaPlayer::setLocation(const QString& location) {
     const QUrl url = QUrl::fromLocalFile(location);
     ++assignment_;
     passesLeft_ = settings_.playCount;
-    startWhenLoaded_ = true;
-    if (player_->source() != url) {
-        player_->setSource(url); // stops whatever played; play() follows once it has loaded
+    if (player_->mediaStatus() == QMediaPlayer::LoadingMedia && player_->source() == url) {
+        startWhenLoaded_ = true; // still opening: it starts when loaded
         return;
     }
-    // Qt ignores a source it already holds, so a repeated assignment restarts
-    // the loaded media itself, or opens the file again if it failed before.
-    switch (player_->mediaStatus()) {
-    case QMediaPlayer::LoadedMedia:
-    case QMediaPlayer::BufferingMedia:
-    case QMediaPlayer::BufferedMedia:
-        startFromBeginning();
-        break;
-    case QMediaPlayer::LoadingMedia:
-        break; // still opening: it starts when loaded
-    default:
-        // Ended, failed or missing: open it again. (Seeking back after the
-        // end of the media can leave this Qt at the end, silent.)
-        player_->setSource(QUrl());
-        player_->setSource(url);
-        break;
-    }
+    openAfresh(url);
 }
 
-void QtMediaPlayer::startFromBeginning() {
+void QtMediaPlayer::openAfresh(const QUrl& url) {
+    // Qt ignores a source that it already holds, and seeking back is not
+    // reliable on this Qt (after the end of the media, or while it plays):
+    // the file is opened again, and play() follows once it has loaded. The
+    // old media reports "loaded" while it is dropped: that must not start it.
     startWhenLoaded_ = false;
-    if (player_->playbackState() == QMediaPlayer::PlayingState)
-        player_->pause();
-    player_->setPosition(0);
-    player_->play();
+    if (player_->source() == url)
+        player_->setSource(QUrl());
+    startWhenLoaded_ = true;
+    player_->setSource(url);
 }
 
 void QtMediaPlayer::onStatusChanged(QMediaPlayer::MediaStatus status) {
@@ -93,10 +80,7 @@ void QtMediaPlayer::onStatusChanged(QMediaPlayer::MediaStatus status) {
             [this, assignment] {
                 if (assignment != assignment_)
                     return;
-                const QUrl url = player_->source();
-                startWhenLoaded_ = true;
-                player_->setSource(QUrl());
-                player_->setSource(url);
+                openAfresh(player_->source());
             },
             Qt::QueuedConnection);
     }

@@ -31,8 +31,8 @@ public:
 
 private:
     void makePlayer();
+    void openAfresh(const QUrl& url);
     void onStatusChanged(QMediaPlayer::MediaStatus status);
-    void startFromBeginning();
     void followDefaultOutput();
 
     PlayerSettings settings_;
