@@ -72,7 +72,10 @@ int startupRun(int argc, char* argv[], const QString& which) {
     QApplication app(argc, argv);
     silenceMediaMessages();
     FirstPaint watcher;
-    QtMediaPlayerFactory players;
+    QtMediaPlayerFactory realPlayers;
+    testing::FakePlayerFactory silentPlayers;
+    MediaPlayerFactory& players = which == "lumo-silent" ? static_cast<MediaPlayerFactory&>(silentPlayers)
+                                                         : static_cast<MediaPlayerFactory&>(realPlayers);
     WindowRegistry registry;
     std::unique_ptr<QMainWindow> empty;
     if (which == "empty") {
@@ -96,12 +99,15 @@ double timeStartup(const QString& which) {
 }
 
 void startupFigures() {
-    std::vector<double> empty, lumo;
+    std::vector<double> empty, lumo, silent;
     for (int run = 0; run < 9; ++run) {
         empty.push_back(timeStartup("empty"));
         lumo.push_back(timeStartup("lumo"));
+        silent.push_back(timeStartup("lumo-silent"));
     }
     row("start-up to first paint of the main window (median of 9)", median(lumo), median(empty), "ms",
+        "empty maximised QMainWindow");
+    row("the same with recording players instead of the sound stack", median(silent), median(empty), "ms",
         "empty maximised QMainWindow");
 }
 
