@@ -1,0 +1,98 @@
+// What the X server and a real window manager hold for the program's
+// windows: titles without text, the maximised main window, information
+// windows off the taskbar and owned by nobody.
+#include "app/platform_window.h"
+#include "info/info_window.h"
+#include "support/program_fixture.h"
+
+#include <QMainWindow>
+#include <QProcess>
+#include <QTest>
+#include <QToolButton>
+
+using namespace lumo;
+using lumo::testing::ProgramFixture;
+
+namespace {
+
+QString xprop(const QWidget* window, const char* property) {
+    QProcess process;
+    process.start("xprop", {"-id", QString::number(window->winId()), QString::fromLatin1(property)});
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+class TestX11Windows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFixture> program;
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (QGuiApplication::platformName() != "xcb")
+            QSKIP("needs the X11 platform");
+    }
+    void init() {
+        program = std::make_unique<ProgramFixture>();
+        program->show("Form1");
+        QTest::qWait(300);
+    }
+    void cleanup() { program.reset(); }
+
+    void titlesCarryNoText_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QByteArray>("title");
+        QTest::newRow("main window") << "Form1" << QByteArray();
+        QTest::newRow("a page") << "Form7" << QByteArray();
+        QTest::newRow("frmAbout1") << "frmAbout1" << QByteArray();
+        QTest::newRow("frmAbout") << "frmAbout" << QByteArray("SU");
+    }
+    void titlesCarryNoText() {
+        QFETCH(QString, window);
+        QFETCH(QByteArray, title);
+        QWidget* shown = program->show(window);
+        QTest::qWait(200);
+        const NativeWindowFacts facts = nativeWindowFacts(*shown);
+        QVERIFY(facts.known);
+        QCOMPARE(facts.title, title);
+    }
+
+    void mainWindowIsMaximised() {
+        const QString state = xprop(program->registry->window("Form1"), "_NET_WM_STATE");
+        QVERIFY2(state.contains("_NET_WM_STATE_MAXIMIZED_VERT") &&
+                     state.contains("_NET_WM_STATE_MAXIMIZED_HORZ"),
+                 qPrintable(state));
+    }
+
+    void informationWindowsStayOffTheTaskbar_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("frmAbout") << "frmAbout";
+        QTest::newRow("frmAbout1") << "frmAbout1";
+    }
+    void informationWindowsStayOffTheTaskbar() {
+        QFETCH(QString, window);
+        auto* info = static_cast<InfoWindow*>(program->show(window));
+        QTest::qWait(300);
+        QVERIFY(nativeWindowFacts(*info).skipsTaskbar);
+        info->closeButton()->click(); // hidden ...
+        QTest::qWait(200);
+        program->show(window); // ... and shown again
+        QTest::qWait(300);
+        QVERIFY(nativeWindowFacts(*info).skipsTaskbar);
+        QVERIFY2(xprop(info, "WM_TRANSIENT_FOR").contains("not found"), "an information window has no owner");
+        // the client area stands where its data puts it
+        QCOMPARE(info->geometry().topLeft(), QPoint(156, 129));
+    }
+
+    void pagesKeepTheirTaskbarEntry() {
+        QWidget* page = program->show("Form13");
+        QTest::qWait(300);
+        QVERIFY(!nativeWindowFacts(*page).skipsTaskbar);
+        QVERIFY(xprop(page, "WM_TRANSIENT_FOR").contains("not found"));
+    }
+};
+
+QTEST_MAIN(TestX11Windows)
+#include "tst_x11_windows.moc"
