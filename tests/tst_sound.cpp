@@ -1,9 +1,12 @@
 // Real sound through a private PulseAudio null sink: which roots sound,
 // what bad files do, replay, stop, volume and passes.
+#include "app/lumo_program.h"
+#include "app/window_registry.h"
 #include "media/player_trio.h"
 #include "media/qt_media_player.h"
 #include "support/sound_recorder.h"
 
+#include <QAbstractButton>
 #include <QAudio>
 #include <QDir>
 #include <QElapsedTimer>
@@ -94,7 +97,11 @@ private Q_SLOTS:
 
     void init() {
         // The player component says nothing of its own, whatever happens.
-        QTest::failOnWarning(QRegularExpression(".*"));
+        // (With windows, the offscreen platform has words of its own.)
+        if (qstrcmp(QTest::currentTestFunction(), "pagesOfBothBooksSoundOverTheStartUpSound") != 0)
+            QTest::failOnWarning(QRegularExpression(".*"));
+        else
+            QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support).*"));
     }
 
     void whateverRootHoldsTheFileSounds_data() {
@@ -202,6 +209,29 @@ private Q_SLOTS:
         // three passes of half a second: 1.5 s of sound, whatever the gaps
         QVERIFY2(sound.soundSeconds > 1.25 && sound.soundSeconds < 1.75,
                  qPrintable(QString::number(sound.soundSeconds)));
+    }
+
+    void pagesOfBothBooksSoundOverTheStartUpSound() {
+        Fixture fixture;
+        QVERIFY(makeTone(fixture.root(0) + "2020.mp4", 300, 6.0));
+        QVERIFY(makeTone(fixture.root(2) + "1.m4a", 500, 3.0));
+        QVERIFY(makeTone(fixture.root(1) + "a1.m4a", 700, 3.0));
+        WindowRegistry registry([](const QString& message) { QFAIL(qPrintable(message)); }, [](int) {});
+        defineWindows(registry, factory, fixture.roots(), [] { return false; });
+        registry.show("Form1"); // the start-up sound
+        registry.show("Form2");
+        registry.show("Form13");
+        auto press = [&](const char* page, const char* button) {
+            registry.window(page)->findChild<QAbstractButton*>(button)->click();
+        };
+        press("Form2", "Command1");
+        press("Form13", "Command1");
+        QTest::qWait(800);
+        QCOMPARE(playingStreams(), 3); // start-up sound, book 1 page, book 2 page
+        press("Form2", "Command2");    // next: Form2 is left and falls silent
+        QTest::qWait(300);
+        QCOMPARE(playingStreams(), 2);
+        QVERIFY(registry.window("Form11")->isVisible());
     }
 
     void volumeFollowsThePerceptualCurve_data() {
