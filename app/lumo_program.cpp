@@ -35,7 +35,26 @@ void defineWindows(WindowRegistry& registry, MediaPlayerFactory& players, const 
             {[&registry, &info] { return std::make_unique<InfoWindow>(info, registry); }, {}, {}});
 }
 
+namespace {
+
+// Qt aborts with a core dump when its X11 platform finds no display; say it
+// in one line instead.
+bool displayMissing() {
+#if defined(Q_OS_LINUX)
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return (platform.isEmpty() || platform.startsWith("xcb")) && qEnvironmentVariableIsEmpty("DISPLAY");
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
 int runProgram(int argc, char* argv[]) {
+    if (displayMissing()) {
+        std::fprintf(stderr, "lumo: no display to show the book on\n");
+        return 1;
+    }
     prepareMediaBackend();
     QApplication app(argc, argv);
     if (!QGuiApplication::primaryScreen()) {
