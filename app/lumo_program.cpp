@@ -29,7 +29,7 @@ void defineWindows(WindowRegistry& registry, MediaPlayerFactory& players, const 
                                           },
                                           {},
                                           {}});
-    for (const InfoSpec& info : InfoCatalogue::windows())
+    for (const InfoWindowData& info : InfoCatalogue::windows())
         registry.define(
             info.windowName,
             {[&registry, &info] { return std::make_unique<InfoWindow>(info, registry); }, {}, {}});
@@ -57,10 +57,6 @@ int runProgram(int argc, char* argv[]) {
     }
     prepareMediaBackend();
     QApplication app(argc, argv);
-    if (!QGuiApplication::primaryScreen()) {
-        std::fprintf(stderr, "lumo: no display to show the book on\n");
-        return 1;
-    }
     silenceMediaMessages();
     app.setQuitOnLastWindowClosed(false); // the program ends only through endProgram
 

@@ -25,8 +25,6 @@ public:
     // The Click of "Ndurui". Failures are ignored here, never reported.
     void confirmExit();
 
-    PlayerTrio& trio() { return trio_; }
-
     static constexpr QSize restoredClientSize() { return {917, 578}; } // 13755 x 8670 twips
 
 private:

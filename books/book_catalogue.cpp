@@ -218,9 +218,9 @@ std::span<const PageSpec> BookCatalogue::pages() {
 }
 
 const PageSpec& BookCatalogue::page(const QString& windowName) {
-    for (const PageSpec& spec : kPages)
-        if (spec.windowName == windowName)
-            return spec;
+    for (const PageSpec& row : kPages)
+        if (row.windowName == windowName)
+            return row;
     throw std::out_of_range("no page is named " + windowName.toStdString());
 }
 

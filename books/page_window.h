@@ -17,11 +17,9 @@ class WindowRegistry;
 class PageWindow final : public QWidget {
     Q_OBJECT
 public:
-    PageWindow(const PageSpec& spec, WindowRegistry& registry, MediaPlayerFactory& players,
+    PageWindow(const PageSpec& data, WindowRegistry& registry, MediaPlayerFactory& players,
                const MediaRoots& roots);
 
-    const PageSpec& spec() const { return spec_; }
-    PlayerTrio& trio() { return trio_; }
     QPushButton* padButton(PadButton which) const;
 
     // The button handlers.
@@ -33,7 +31,7 @@ private:
     void buildPictures();
     void buildPad();
 
-    const PageSpec& spec_;
+    const PageSpec& data_;
     WindowRegistry& registry_;
     PlayerTrio trio_;
 };

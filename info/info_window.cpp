@@ -12,7 +12,7 @@
 namespace lumo {
 namespace {
 
-const std::array<InfoSpec, 2> kInfoWindows{{
+const std::array<InfoWindowData, 2> kInfoWindows{{
     {"frmAbout",
      "SU",
      11490,
@@ -46,7 +46,7 @@ void provideCenturyFont() {
 
 } // namespace
 
-std::span<const InfoSpec> InfoCatalogue::windows() {
+std::span<const InfoWindowData> InfoCatalogue::windows() {
     return kInfoWindows;
 }
 
@@ -59,20 +59,19 @@ QFont InfoWindow::captionFont() {
     return font;
 }
 
-InfoWindow::InfoWindow(const InfoSpec& spec, WindowRegistry& registry)
+InfoWindow::InfoWindow(const InfoWindowData& data, WindowRegistry& registry)
     : QWidget(nullptr,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      spec_(spec) {
-    setObjectName(spec.windowName);
-    setWindowIcon(PictureStore::icon(spec.windowName + QStringLiteral(".Icon")));
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(data.windowName);
+    setWindowIcon(PictureStore::icon(data.windowName + QStringLiteral(".Icon")));
     paintWhite(*this);
 
-    const QString prefix = spec.windowName + QLatin1Char('.');
+    const QString prefix = data.windowName + QLatin1Char('.');
     // From the back: the text picture, the illustration, the button.
-    const TwipsBox& text = spec.textPicture;
+    const TwipsBox& text = data.textPicture;
     addPictureView(this, QStringLiteral("Image2"), prefix + QStringLiteral("Image2.Picture"), text.left,
                    text.top, text.width, text.height, false);
-    const TwipsBox& side = spec.illustration;
+    const TwipsBox& side = data.illustration;
     addPictureView(this, QStringLiteral("Image1"), prefix + QStringLiteral("Image1.Picture"), side.left,
                    side.top, side.width, side.height, true);
 
@@ -84,15 +83,15 @@ InfoWindow::InfoWindow(const InfoSpec& spec, WindowRegistry& registry)
     zabti->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     zabti->setFont(captionFont());
     zabti->setFocusPolicy(Qt::StrongFocus);
-    const TwipsBox& box = spec.closeButton;
+    const TwipsBox& box = data.closeButton;
     zabti->setGeometry(twipsRect(box.left, box.top, box.width, box.height));
     zabti->setFocus();
     registry.connectHandler(zabti, &QToolButton::clicked, [this, &registry] { registry.hide(*this); });
 
-    setFixedSize(twipsSize(spec.clientWidth, spec.clientHeight));
+    setFixedSize(twipsSize(data.clientWidth, data.clientHeight));
     setGeometry(QRect(firstClientPosition(), size()));
-    if (!spec.title.isEmpty())
-        setWindowTitle(spec.title);
+    if (!data.title.isEmpty())
+        setWindowTitle(data.title);
     else
         applyEmptyTitle(*this);
 }

@@ -13,7 +13,7 @@ namespace lumo {
 class WindowRegistry;
 
 // One information window's data: what frmAbout and frmAbout1 differ in.
-struct InfoSpec {
+struct InfoWindowData {
     QString windowName;
     QString title; // empty: a title bar without text
     int clientWidth;
@@ -25,7 +25,7 @@ struct InfoSpec {
 
 class InfoCatalogue {
 public:
-    static std::span<const InfoSpec> windows();
+    static std::span<const InfoWindowData> windows();
 };
 
 // The template of the information windows: a text picture, an illustration
@@ -33,16 +33,13 @@ public:
 class InfoWindow final : public QWidget {
     Q_OBJECT
 public:
-    InfoWindow(const InfoSpec& spec, WindowRegistry& registry);
+    InfoWindow(const InfoWindowData& data, WindowRegistry& registry);
 
     QToolButton* closeButton() const;
     void setVisible(bool visible) override;
 
     static constexpr QPoint firstClientPosition() { return {156, 129}; } // 2340, 1935 twips
     static QFont captionFont();
-
-private:
-    const InfoSpec& spec_;
 };
 
 } // namespace lumo

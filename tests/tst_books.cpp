@@ -43,17 +43,17 @@ private Q_SLOTS:
 
     void catalogueInvariants() {
         QSet<QString> names, narrations;
-        for (const PageSpec& spec : BookCatalogue::pages()) {
-            names << spec.windowName;
-            narrations << spec.narration;
-            const PageSpec& next = BookCatalogue::page(spec.nextPage);
-            const PageSpec& previous = BookCatalogue::page(spec.previousPage);
-            QCOMPARE(next.book, spec.book);
-            QCOMPARE(previous.book, spec.book);
-            QCOMPARE(next.previousPage, spec.windowName);
-            QCOMPARE(previous.nextPage, spec.windowName);
-            const int pages = spec.book == 1 ? 11 : 9;
-            QCOMPARE(next.position, spec.position % pages + 1);
+        for (const PageSpec& row : BookCatalogue::pages()) {
+            names << row.windowName;
+            narrations << row.narration;
+            const PageSpec& next = BookCatalogue::page(row.nextPage);
+            const PageSpec& previous = BookCatalogue::page(row.previousPage);
+            QCOMPARE(next.book, row.book);
+            QCOMPARE(previous.book, row.book);
+            QCOMPARE(next.previousPage, row.windowName);
+            QCOMPARE(previous.nextPage, row.windowName);
+            const int pages = row.book == 1 ? 11 : 9;
+            QCOMPARE(next.position, row.position % pages + 1);
         }
         QCOMPARE(names.size(), 20);
         QCOMPARE(narrations.size(), 20);
@@ -101,9 +101,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("narration");
         QTest::addColumn<int>("volume");
-        for (const PageSpec& spec : BookCatalogue::pages())
-            QTest::newRow(qPrintable(spec.windowName))
-                << spec.windowName << spec.narration << (spec.book == 1 ? 100 : 50);
+        for (const PageSpec& row : BookCatalogue::pages())
+            QTest::newRow(qPrintable(row.windowName))
+                << row.windowName << row.narration << (row.book == 1 ? 100 : 50);
     }
     void playSpeaksThePagesOwnNarration() {
         QFETCH(QString, page);

@@ -233,8 +233,8 @@ void pageFigures() {
         "decoding that page's own pictures");
 
     const long before = residentKiB();
-    for (const PageSpec& spec : BookCatalogue::pages())
-        program.show(spec.windowName);
+    for (const PageSpec& row : BookCatalogue::pages())
+        program.show(row.windowName);
     QApplication::processEvents();
     const long all = residentKiB();
     row("resident memory added by all twenty pages open", (all - before) / 1024.0, before / 1024.0, "MiB",

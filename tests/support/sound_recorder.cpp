@@ -33,7 +33,6 @@ SoundMeasure measure(const std::vector<float>& samples, double threshold) {
         double sum = 0;
         for (std::size_t i = start; i < start + window; ++i) {
             sum += double(samples[i]) * samples[i];
-            result.peak = std::max(result.peak, double(std::fabs(samples[i])));
         }
         const double rms = std::sqrt(sum / window);
         if (rms > threshold) {

@@ -22,7 +22,6 @@ private:
 struct SoundMeasure {
     double rms = 0;             // over the sounding part
     double soundingSeconds = 0; // from the first to the last 20 ms window above the threshold
-    double peak = 0;
     double soundSeconds = 0; // the sounding windows alone, gaps left out
 };
 
