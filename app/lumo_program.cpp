@@ -1,6 +1,7 @@
 #include "app/lumo_program.h"
 
 #include "app/main_window.h"
+#include "app/platform_window.h"
 #include "app/window_registry.h"
 #include "assets/picture_store.h"
 #include "books/book_catalogue.h"
@@ -35,23 +36,8 @@ void defineWindows(WindowRegistry& registry, MediaPlayerFactory& players, const 
             {[&registry, &info] { return std::make_unique<InfoWindow>(info, registry); }, {}, {}});
 }
 
-namespace {
-
-// Qt aborts with a core dump when its X11 platform finds no display; say it
-// in one line instead.
-bool displayMissing() {
-#if defined(Q_OS_LINUX)
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    return (platform.isEmpty() || platform.startsWith("xcb")) && qEnvironmentVariableIsEmpty("DISPLAY");
-#else
-    return false;
-#endif
-}
-
-} // namespace
-
-int runProgram(int argc, char* argv[]) {
-    if (displayMissing()) {
+int runProgram(int argc, char* argv[], const MediaRoots& roots) {
+    if (!displayReachable()) {
         std::fprintf(stderr, "lumo: no display to show the book on\n");
         return 1;
     }
@@ -62,7 +48,7 @@ int runProgram(int argc, char* argv[]) {
 
     QtMediaPlayerFactory players;
     WindowRegistry registry;
-    defineWindows(registry, players, MediaRoots::builtIn());
+    defineWindows(registry, players, roots);
     registry.runHandler([&] {
         QApplication::setWindowIcon(PictureStore::icon(QStringLiteral("Form1.Icon")));
         registry.show(QStringLiteral("Form1"));

@@ -12,7 +12,8 @@ class WindowRegistry;
 void defineWindows(WindowRegistry& registry, MediaPlayerFactory& players, const MediaRoots& roots,
                    ExitQuestion askToExit = askExitConfirmation);
 
-// The whole program: shows the main window and runs until it ends.
-int runProgram(int argc, char* argv[]);
+// The whole program: shows the main window and runs until it ends. The
+// sounds are looked for in roots.
+int runProgram(int argc, char* argv[], const MediaRoots& roots);
 
 } // namespace lumo

@@ -126,4 +126,23 @@ NativeWindowFacts nativeWindowFacts(const QWidget& window) {
     return facts;
 }
 
+bool displayReachable() {
+#if defined(Q_OS_LINUX)
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool x11 =
+        platform.startsWith("xcb") || (platform.isEmpty() && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    if (!x11)
+        return true;
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+#if defined(LUMO_HAVE_XCB)
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool reached = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return reached;
+#endif
+#endif
+    return true;
+}
+
 } // namespace lumo

@@ -17,6 +17,11 @@ void applyEmptyTitle(QWidget& window);
 // time before the window is shown.
 void keepOffTaskbar(QWidget& window);
 
+// Whether the window system Qt is about to use can be reached. Qt aborts
+// with a core dump when its X11 platform finds no X server; asking first
+// lets the program say so in one line.
+bool displayReachable();
+
 // What the window system holds for a window: for tests.
 struct NativeWindowFacts {
     bool known = false; // false where the platform gives no access

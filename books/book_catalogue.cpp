@@ -211,7 +211,29 @@ const std::array<PageSpec, 20> kPages{{
      kBook2Focus},
 }};
 
+// The pad is a cross: play above, previous left, next right, close below.
+struct PadPlace {
+    PadButton button;
+    int left; // before the page's pad shift
+    int top;
+};
+constexpr PadPlace kPad[] = {
+    {Play, 8520, 5880},
+    {Previous, 7920, 6600},
+    {Next, 9120, 6600},
+    {Close, 8520, 7320},
+};
+constexpr int kPadButtonSize = 600;
+
 } // namespace
+
+TwipsBox PageSpec::padButtonBox(PadButton button) const {
+    for (const PadPlace& place : kPad) {
+        if (place.button == button)
+            return {place.left + padShift, place.top, kPadButtonSize, kPadButtonSize};
+    }
+    throw std::out_of_range("no such pad button");
+}
 
 std::span<const PageSpec> BookCatalogue::pages() {
     return kPages;

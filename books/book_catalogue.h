@@ -29,6 +29,7 @@ struct PageSpec {
     std::array<PadButton, 4> focusOrder;
 
     static constexpr int kClientHeight = 8070;
+    TwipsBox padButtonBox(PadButton button) const;
     PlayerSettings playerSettings() const {
         return book == 1 ? PlayerSettings::book1() : PlayerSettings::book2();
     }

@@ -14,21 +14,6 @@
 namespace lumo {
 namespace {
 
-struct PadPlace {
-    PadButton button;
-    int left; // before the page's pad shift
-    int top;
-};
-
-// The pad is a cross: play above, previous left, next right, close below.
-constexpr PadPlace kPad[] = {
-    {PadButton::Play, 8520, 5880},
-    {PadButton::Previous, 7920, 6600},
-    {PadButton::Next, 9120, 6600},
-    {PadButton::Close, 8520, 7320},
-};
-constexpr int kPadButtonSize = 600;
-
 QString controlName(PadButton button) {
     return QStringLiteral("Command%1").arg(int(button));
 }
@@ -66,10 +51,11 @@ void PageWindow::buildPictures() {
 }
 
 void PageWindow::buildPad() {
-    for (const PadPlace& place : kPad) {
-        const QString name = controlName(place.button);
+    for (const PadButton button : {PadButton::Play, PadButton::Previous, PadButton::Next, PadButton::Close}) {
+        const QString name = controlName(button);
+        const TwipsBox box = data_.padButtonBox(button);
         addPictureButton(this, name, data_.windowName + QLatin1Char('.') + name + QStringLiteral(".Picture"),
-                         place.left + data_.padShift, place.top, kPadButtonSize, kPadButtonSize);
+                         box.left, box.top, box.width, box.height);
     }
     registry_.connectHandler(padButton(PadButton::Play), &QPushButton::clicked, [this] { playNarration(); });
     registry_.connectHandler(padButton(PadButton::Next), &QPushButton::clicked,

@@ -26,16 +26,4 @@ MediaRoots MediaRoots::standardRoots() {
                        QStringLiteral("/opt/lumo/")});
 }
 
-MediaRoots MediaRoots::builtIn() {
-#if defined(LUMO_MEDIA_ROOT_1)
-    // Chosen when the program was built (packagers and tests).
-    return MediaRoots({QStringLiteral(LUMO_MEDIA_ROOT_1), QStringLiteral(LUMO_MEDIA_ROOT_2),
-                       QStringLiteral(LUMO_MEDIA_ROOT_3)});
-#elif defined(Q_OS_WIN)
-    return windowsRoots();
-#else
-    return standardRoots();
-#endif
-}
-
 } // namespace lumo

@@ -2,8 +2,10 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace lumo::testing {
 
@@ -49,6 +51,47 @@ SoundMeasure measure(const std::vector<float>& samples, double threshold) {
         result.soundSeconds = double(counted) / SoundRecorder::kRate;
     }
     return result;
+}
+
+std::vector<double> toneAmplitudes(const std::vector<float>& samples, const std::vector<int>& frequencies,
+                                   double threshold) {
+    const std::size_t window = SoundRecorder::kRate / 10;
+    std::vector<std::vector<double>> perWindow(frequencies.size());
+    for (std::size_t start = 0; start + window <= samples.size(); start += window) {
+        double sum = 0;
+        for (std::size_t i = start; i < start + window; ++i)
+            sum += double(samples[i]) * samples[i];
+        if (std::sqrt(sum / window) <= threshold)
+            continue;
+        for (std::size_t f = 0; f < frequencies.size(); ++f) {
+            // Goertzel: the one DFT bin of this frequency
+            const double coefficient = 2 * std::cos(2 * M_PI * frequencies[f] / SoundRecorder::kRate);
+            double previous = 0, beforePrevious = 0;
+            for (std::size_t i = start; i < start + window; ++i) {
+                const double current = samples[i] + coefficient * previous - beforePrevious;
+                beforePrevious = previous;
+                previous = current;
+            }
+            const double power = previous * previous + beforePrevious * beforePrevious -
+                                 coefficient * previous * beforePrevious;
+            perWindow[f].push_back(2 * std::sqrt(std::max(power, 0.0)) / double(window));
+        }
+    }
+    std::vector<double> amplitudes(frequencies.size(), 0.0);
+    for (std::size_t f = 0; f < frequencies.size(); ++f) {
+        // the plateau: windows at half the peak or more, so that the start
+        // and end of a sound, cut by the windows, do not pull the level down
+        const std::vector<double>& values = perWindow[f];
+        if (values.empty())
+            continue;
+        const double peak = *std::max_element(values.begin(), values.end());
+        std::vector<double> plateau;
+        std::copy_if(values.begin(), values.end(), std::back_inserter(plateau),
+                     [&](double value) { return value >= peak / 2; });
+        std::nth_element(plateau.begin(), plateau.begin() + plateau.size() / 2, plateau.end());
+        amplitudes[f] = plateau[plateau.size() / 2];
+    }
+    return amplitudes;
 }
 
 int playingStreams() {

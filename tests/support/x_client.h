@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace lumo::testing {
+
+// A second client of an X server: what a person sees of the program's
+// windows, read from the server and the window manager, and the person's
+// hands (clicks and keys through xdotool).
+class XClient {
+public:
+    using Window = std::uint32_t;
+
+    explicit XClient(const QString& display);
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    bool connected() const;
+
+    // The window manager's managed windows, bottom to top.
+    std::vector<Window> stacking() const;
+    Window active() const;
+
+    QByteArray title(Window window) const;         // _NET_WM_NAME, or WM_NAME
+    QList<QByteArray> states(Window window) const; // _NET_WM_STATE atom names
+    QList<QByteArray> types(Window window) const;  // _NET_WM_WINDOW_TYPE atom names
+    QList<int> frameExtents(Window window) const;  // left, right, top, bottom
+    QList<QSize> iconSizes(Window window) const;   // the images of _NET_WM_ICON
+    QRect clientGeometry(Window window) const;     // in root coordinates
+    bool viewable(Window window) const;
+
+    QImage screenshot() const;
+
+    // The hands: xdotool on the same display.
+    void click(QPoint at) const;
+    void key(const QString& keys) const; // xdotool key names, e.g. "alt+F4"
+
+private:
+    std::uint32_t atom(const char* name) const;
+    QByteArray property(Window window, const char* name, std::uint32_t type = 0) const;
+    QList<QByteArray> atomNames(Window window, const char* name) const;
+
+    QString display_;
+    xcb_connection_t* connection_ = nullptr;
+    Window root_ = 0;
+};
+
+} // namespace lumo::testing

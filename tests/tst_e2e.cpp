@@ -1,0 +1,759 @@
+// The real program driven from outside, as a person would: clicks and keys on
+// a real X server with a real window manager; what the server and the window
+// manager hold for the windows; screenshots sampled where the geometry tables
+// put each picture and button; and what the sound server plays, each sound a
+// tone of its own so that the recording names the file that played.
+#include "app/twips.h"
+#include "assets/picture_store.h"
+#include "books/book_catalogue.h"
+#include "info/info_window.h"
+#include "support/sound_recorder.h"
+#include "support/x_client.h"
+
+#include <QAudio>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+using namespace lumo;
+using namespace lumo::testing;
+using Window = XClient::Window;
+
+namespace {
+
+const QString kStartUpSound = QStringLiteral("2020.mp4");
+constexpr int kStartUpFrequency = 220;
+constexpr double kToneAmplitude = 0.5;
+
+// Every sound file of the program with the tone that stands for it.
+struct Sound {
+    QString file;
+    int frequency;
+};
+std::vector<Sound> allSounds() {
+    std::vector<Sound> sounds{{kStartUpSound, kStartUpFrequency}};
+    int index = 0;
+    for (const PageSpec& page : BookCatalogue::pages())
+        sounds.push_back({page.narration, 500 + 70 * index++});
+    return sounds;
+}
+
+int frequencyOf(const QString& file) {
+    for (const Sound& sound : allSounds())
+        if (sound.file == file)
+            return sound.frequency;
+    return 0;
+}
+
+double expectedAmplitude(int volume) {
+    return kToneAmplitude *
+           QAudio::convertVolume(volume / 100.0f, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale);
+}
+
+// The three media roots the test build of the program was made with.
+class Shelf {
+public:
+    Shelf() : base_(qEnvironmentVariable("LUMO_E2E_ROOTS")) {}
+
+    QString root(int k) const { return base_ + QStringLiteral("/root%1/").arg(k + 1); }
+
+    void clear() const {
+        for (int k = 0; k < 3; ++k) {
+            QDir(root(k)).removeRecursively();
+            QDir().mkpath(root(k));
+        }
+    }
+
+    // The usual shelf: each narration in one root (spread over all three),
+    // the start-up sound in the first.
+    void fill(const QString& tones) const {
+        clear();
+        int index = 0;
+        for (const Sound& sound : allSounds())
+            QFile::copy(tones + sound.file, root(index++ % 3) + sound.file);
+    }
+
+    QString base() const { return base_; }
+
+private:
+    QString base_;
+};
+
+// One run of the real program.
+class Program {
+public:
+    explicit Program(QStringList prefix = {}, QProcessEnvironment extra = {}) {
+        QDir(home_.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(home_.filePath(QStringLiteral("run")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", qEnvironmentVariable("LUMO_E2E_DISPLAY"));
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("HOME", home_.path());
+        environment.insert("XDG_CACHE_HOME", home_.filePath(".cache"));
+        environment.insert("XDG_CONFIG_HOME", home_.filePath(".config"));
+        environment.insert("XDG_RUNTIME_DIR", home_.filePath("run"));
+        for (const QString& name : extra.keys())
+            environment.insert(name, extra.value(name));
+        process_.setProcessEnvironment(environment);
+        const QStringList command = prefix + QStringList{qEnvironmentVariable("LUMO_E2E_WRAPPER"),
+                                                         qEnvironmentVariable("LUMO_E2E_PROGRAM")};
+        process_.start(command.first(), command.mid(1));
+        process_.waitForStarted();
+    }
+    ~Program() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    bool running() const { return process_.state() == QProcess::Running; }
+    bool waitForExit(int ms) { return process_.waitForFinished(ms); }
+    int exitCode() const { return process_.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return process_.exitStatus(); }
+    QString errors() { return QString::fromLocal8Bit(process_.readAllStandardError()); }
+    QString home() const { return home_.path(); }
+
+private:
+    QTemporaryDir home_;
+    QProcess process_;
+};
+
+// What a page, an information window or the main window's client area
+// should look like where the tables put pictures: drawn from the same
+// pictures, by the tables alone.
+struct Expectation {
+    QImage image;
+    QList<QRect> pictures; // where the sample points go
+};
+
+void drawNatural(QPainter& painter, Expectation& expectation, const QString& id, QPoint at) {
+    const QPixmap picture = PictureStore::pixmap(id);
+    painter.drawPixmap(at, picture);
+    expectation.pictures.append(QRect(at, picture.size()));
+}
+
+void drawStretched(QPainter& painter, Expectation& expectation, const QString& id, const QRect& box) {
+    const QImage picture = PictureStore::pixmap(id).toImage().scaled(box.size(), Qt::IgnoreAspectRatio,
+                                                                     Qt::SmoothTransformation);
+    painter.drawImage(box.topLeft(), picture);
+    expectation.pictures.append(box);
+}
+
+QRect boxRect(const TwipsBox& box) {
+    return twipsRect(box.left, box.top, box.width, box.height);
+}
+
+Expectation expectedPage(const PageSpec& page) {
+    Expectation expectation{
+        QImage(twipsSize(page.clientWidth, PageSpec::kClientHeight), QImage::Format_RGB32), {}};
+    expectation.image.fill(Qt::white);
+    QPainter painter(&expectation.image);
+    const QString prefix = page.windowName + QLatin1Char('.');
+    if (!page.backgroundPicture.isEmpty())
+        drawNatural(painter, expectation, page.backgroundPicture, QPoint(0, 0));
+    drawNatural(painter, expectation, prefix + "Image1.Picture",
+                twipsPoint(page.pagePicture.left, page.pagePicture.top));
+    drawStretched(painter, expectation, prefix + "Image2.Picture", boxRect(page.sidePicture));
+    return expectation;
+}
+
+Expectation expectedInfo(const InfoWindowData& info) {
+    Expectation expectation{QImage(twipsSize(info.clientWidth, info.clientHeight), QImage::Format_RGB32), {}};
+    expectation.image.fill(Qt::white);
+    QPainter painter(&expectation.image);
+    const QString prefix = info.windowName + QLatin1Char('.');
+    drawNatural(painter, expectation, prefix + "Image2.Picture",
+                twipsPoint(info.textPicture.left, info.textPicture.top));
+    drawStretched(painter, expectation, prefix + "Image1.Picture", boxRect(info.illustration));
+    return expectation;
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 24) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// The share of sample points (every 9 pixels inside each picture, away from
+// its edges and from the given holes) where the screen shows what is expected.
+double likeness(const QImage& screen, QPoint origin, const Expectation& expected,
+                const QList<QRect>& holes = {}) {
+    const QRect client(QPoint(0, 0), expected.image.size());
+    int samples = 0, matches = 0;
+    for (const QRect& picture : expected.pictures) {
+        const QRect inner = picture.adjusted(3, 3, -3, -3) & client;
+        for (int y = inner.top(); y <= inner.bottom(); y += 9) {
+            for (int x = inner.left(); x <= inner.right(); x += 9) {
+                const QPoint at(x, y);
+                if (std::any_of(holes.begin(), holes.end(),
+                                [&](const QRect& hole) { return hole.contains(at); }))
+                    continue;
+                ++samples;
+                const QPoint onScreen = origin + at;
+                if (screen.rect().contains(onScreen) &&
+                    near(screen.pixel(onScreen), expected.image.pixel(at)))
+                    ++matches;
+            }
+        }
+    }
+    return samples ? double(matches) / samples : 0.0;
+}
+
+// The share of an icon's opaque pixels that the screen shows, the icon
+// centred in the button at box.
+double iconLikeness(const QImage& screen, QPoint origin, const QString& iconId, const QRect& box) {
+    const QImage icon =
+        PictureStore::icon(iconId).pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QPoint corner = origin + box.center() - QPoint(15, 15);
+    int samples = 0, matches = 0;
+    for (int y = 2; y < 30; y += 3) {
+        for (int x = 2; x < 30; x += 3) {
+            if (qAlpha(icon.pixel(x, y)) < 255)
+                continue;
+            ++samples;
+            // the centre of an even box falls between pixels: allow a pixel either way
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx)
+                    found = near(screen.pixel(corner + QPoint(x + dx, y + dy)), icon.pixel(x, y), 32);
+            matches += found;
+        }
+    }
+    return samples ? double(matches) / samples : 0.0;
+}
+
+QRect padArea(const PageSpec& page) {
+    QRect area;
+    for (PadButton button : {PadButton::Play, PadButton::Previous, PadButton::Next, PadButton::Close})
+        area |= boxRect(page.padButtonBox(button));
+    return area.adjusted(-4, -4, 4, 4);
+}
+
+QString describe(const QList<QByteArray>& names) {
+    QStringList list;
+    for (const QByteArray& name : names)
+        list << QString::fromLatin1(name);
+    return list.join(' ');
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tones;
+    Shelf shelf;
+    std::unique_ptr<XClient> x;
+    std::map<QString, Expectation> pages;
+
+    QString toneDir() const { return tones.path() + QLatin1Char('/'); }
+
+    // The program's managed windows that are on the screen, bottom to top.
+    std::vector<Window> shown() const {
+        std::vector<Window> windows;
+        for (Window window : x->stacking())
+            if (x->viewable(window))
+                windows.push_back(window);
+        return windows;
+    }
+
+    Window waitForNewWindow(const std::vector<Window>& before) const {
+        Window found = 0;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (Window window : shown())
+                    if (std::find(before.begin(), before.end(), window) == before.end())
+                        found = window;
+                return found != 0 && x->active() == found;
+            },
+            8000);
+        return found;
+    }
+
+    // The page of the books that the window shows, judged by its pictures.
+    QString pageShownIn(Window window, double* score = nullptr) const {
+        const QImage screen = x->screenshot();
+        const QPoint origin = x->clientGeometry(window).topLeft();
+        QString best;
+        double bestScore = 0;
+        for (const PageSpec& page : BookCatalogue::pages()) {
+            const double s = likeness(screen, origin, pages.at(page.windowName), {padArea(page)});
+            if (s > bestScore) {
+                bestScore = s;
+                best = page.windowName;
+            }
+        }
+        if (score)
+            *score = bestScore;
+        return best;
+    }
+
+    // The page in front: the main window and this page are all there is on
+    // the screen, the page is active and on top, and it looks as its table
+    // says.
+    void verifyPageInFront(Window mainWindow, Window window, const PageSpec& page) {
+        const std::vector<Window> onScreen = shown();
+        QCOMPARE(onScreen.size(), std::size_t(2));
+        QCOMPARE(onScreen.front(), mainWindow);
+        QCOMPARE(onScreen.back(), window);
+        QCOMPARE(x->active(), window);
+        QCOMPARE(x->clientGeometry(window).size(), twipsSize(page.clientWidth, PageSpec::kClientHeight));
+        QVERIFY(x->title(window).isEmpty());
+        double score = 0;
+        QCOMPARE(pageShownIn(window, &score), page.windowName);
+        QVERIFY2(score > 0.95, qPrintable(QString::number(score)));
+        const QImage screen = x->screenshot();
+        const QPoint origin = x->clientGeometry(window).topLeft();
+        for (int k = 1; k <= 4; ++k) {
+            const QString id = page.windowName + QStringLiteral(".Command%1.Picture").arg(k);
+            const double iconScore =
+                iconLikeness(screen, origin, id, boxRect(page.padButtonBox(PadButton(k))));
+            QVERIFY2(iconScore > 0.9, qPrintable(id + ": " + QString::number(iconScore)));
+        }
+    }
+
+    QPoint padButtonOnScreen(Window window, const PageSpec& page, PadButton button) const {
+        return x->clientGeometry(window).topLeft() + boxRect(page.padButtonBox(button)).center();
+    }
+
+    // Presses a pad button and records what sounds in the next second.
+    std::vector<double> pressAndListen(Window window, const PageSpec& page, PadButton button,
+                                       const std::vector<int>& frequencies) {
+        SoundRecorder recorder;
+        recorder.start();
+        x->click(padButtonOnScreen(window, page, button));
+        QTest::qWait(1100);
+        return toneAmplitudes(recorder.stop(), frequencies, 0.002);
+    }
+
+    // The main window: where its client area's pictures lie on the screen
+    // (below the menu bar, whose height is the style's).
+    struct MainLayout {
+        Window window = 0;
+        QPoint clientOrigin;
+    };
+    MainLayout findMainLayout(Window window) const {
+        Expectation title{QImage(), {}};
+        const QPixmap picture = PictureStore::pixmap("Form1.Image1.Picture");
+        title.image = QImage(twipsSize(13755, 8670), QImage::Format_RGB32);
+        title.image.fill(Qt::white);
+        QPainter painter(&title.image);
+        drawNatural(painter, title, "Form1.Image1.Picture", twipsPoint(3720, 240));
+        const QImage screen = x->screenshot();
+        const QPoint windowOrigin = x->clientGeometry(window).topLeft();
+        MainLayout best{window, windowOrigin};
+        double bestScore = 0;
+        for (int menuHeight = 0; menuHeight < 60; ++menuHeight) {
+            const double score = likeness(screen, windowOrigin + QPoint(0, menuHeight), title);
+            if (score > bestScore) {
+                bestScore = score;
+                best.clientOrigin = windowOrigin + QPoint(0, menuHeight);
+            }
+        }
+        return bestScore > 0.95 ? best : MainLayout{};
+    }
+
+    // The menu bar's entries as a person finds them: the words in the strip
+    // above the client area, left to right.
+    QList<QPoint> menuEntries(const MainLayout& main) const {
+        const QImage screen = x->screenshot();
+        const QRect window = x->clientGeometry(main.window);
+        QList<QPoint> entries;
+        int start = -1, lastInk = -100;
+        for (int column = window.left(); column < window.left() + 400; ++column) {
+            bool ink = false;
+            for (int row = window.top(); row < main.clientOrigin.y(); ++row)
+                ink = ink || qGray(screen.pixel(column, row)) < 110;
+            if (ink && column - lastInk > 8) {
+                if (start >= 0)
+                    entries.append(QPoint((start + lastInk) / 2, (window.top() + main.clientOrigin.y()) / 2));
+                start = column;
+            }
+            if (ink)
+                lastInk = column;
+        }
+        if (start >= 0)
+            entries.append(QPoint((start + lastInk) / 2, (window.top() + main.clientOrigin.y()) / 2));
+        return entries;
+    }
+
+    MainLayout startAndFindMain(Program& program) {
+        Window mainWindow = 0;
+        (void)QTest::qWaitFor(
+            [&] {
+                const std::vector<Window> windows = shown();
+                mainWindow = windows.size() == 1 ? windows.front() : 0;
+                return mainWindow != 0 && x->active() == mainWindow;
+            },
+            10000);
+        if (!mainWindow || !program.running())
+            return {};
+        QTest::qWait(300); // let it paint
+        return findMainLayout(mainWindow);
+    }
+
+    QPoint mainButton(const MainLayout& main, int left, int top) const {
+        return main.clientOrigin + twipsRect(left, top, 700, 750).center();
+    }
+
+    void exitThroughTheMenu(Program& program, const MainLayout& main) {
+        const QList<QPoint> entries = menuEntries(main);
+        QVERIFY(entries.size() >= 3);
+        x->click(entries[2]); // "Ndurui"
+        const Window box = waitForNewWindow({main.window});
+        QVERIFY(box);
+        x->key("Return"); // OK is the default button
+        QVERIFY(program.waitForExit(5000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        x = std::make_unique<XClient>(qEnvironmentVariable("LUMO_E2E_DISPLAY"));
+        QVERIFY2(x->connected(), "the private X server is not running");
+        QVERIFY2(!qEnvironmentVariableIsEmpty("PULSE_SERVER"), "the private sound server is not running");
+        QVERIFY(!shelf.base().isEmpty());
+        for (const Sound& sound : allSounds()) {
+            const double seconds = sound.file == kStartUpSound ? 1.5 : 0.7;
+            QVERIFY(makeTone(toneDir() + sound.file, sound.frequency, seconds, kToneAmplitude));
+        }
+        for (const PageSpec& page : BookCatalogue::pages())
+            pages.emplace(page.windowName, expectedPage(page));
+    }
+
+    void cleanup() {
+        (void)QTest::qWaitFor([&] { return shown().empty(); }, 3000);
+    }
+
+    void mainWindowAsTheWindowManagerHoldsIt() {
+        shelf.fill(toneDir());
+        SoundRecorder recorder;
+        recorder.start();
+        Program program;
+        const MainLayout main = startAndFindMain(program);
+        QVERIFY2(main.window, "no main window with the title picture in place");
+        QTest::qWait(1200);
+        const std::vector<double> heard = toneAmplitudes(recorder.stop(), {kStartUpFrequency}, 0.0003);
+
+        const QList<QByteArray> states = x->states(main.window);
+        QVERIFY2(states.contains("_NET_WM_STATE_MAXIMIZED_VERT") &&
+                     states.contains("_NET_WM_STATE_MAXIMIZED_HORZ"),
+                 qPrintable(describe(states)));
+        QVERIFY(!states.contains("_NET_WM_STATE_SKIP_TASKBAR"));
+        QVERIFY(x->title(main.window).isEmpty());
+        QVERIFY(x->types(main.window).contains("_NET_WM_WINDOW_TYPE_NORMAL"));
+        QVERIFY(x->frameExtents(main.window).value(2) > 0); // a title bar
+        QVERIFY2(!x->iconSizes(main.window).isEmpty(), "no icon");
+
+        // The pictures where the table puts them, the buttons with their icons.
+        const QImage screen = x->screenshot();
+        Expectation rest{QImage(twipsSize(13755, 8670), QImage::Format_RGB32), {}};
+        rest.image.fill(Qt::white);
+        {
+            QPainter painter(&rest.image);
+            drawNatural(painter, rest, "Form1.Image2.Picture", twipsPoint(5280, 5880));
+            drawStretched(painter, rest, "Form1.Image3.Picture", twipsRect(12240, 5880, 3915, 1335));
+        }
+        QVERIFY(likeness(screen, main.clientOrigin, rest) > 0.95);
+        for (const auto& [id, left] :
+             {std::pair{"Form1.Command1.Picture", 13680}, {"Form1.Command2.Picture", 6720}})
+            QVERIFY(iconLikeness(screen, main.clientOrigin, id, twipsRect(left, 7440, 700, 750)) > 0.9);
+
+        // The start-up sound, quietly.
+        const double expected = expectedAmplitude(PlayerSettings::mainWindow().volume);
+        QVERIFY2(std::abs(heard[0] / expected - 1) < 0.3,
+                 qPrintable(QStringLiteral("heard %1, expected %2").arg(heard[0]).arg(expected)));
+
+        // The menu: three words.
+        QCOMPARE(menuEntries(main).size(), 3);
+        exitThroughTheMenu(program, main);
+        QCOMPARE(program.errors(), QString());
+    }
+
+    void walkingBothBooksRoundWithTheirNarrations_data() {
+        QTest::addColumn<int>("book");
+        QTest::addColumn<int>("buttonLeft"); // of the main window's button that opens the book
+        QTest::newRow("book 1") << 1 << 13680;
+        QTest::newRow("book 2") << 2 << 6720;
+    }
+    void walkingBothBooksRoundWithTheirNarrations() {
+        QFETCH(int, book);
+        QFETCH(int, buttonLeft);
+        // Two pages differ from the usual shelf: one narration is missing
+        // everywhere, and one is unreadable in one root with a good copy in
+        // another.
+        shelf.fill(toneDir());
+        const QString missing = book == 1 ? "9.m4a" : "a5.m4a";
+        const QString shadowed = book == 1 ? "5.m4a" : "a2.m4a";
+        for (int k = 0; k < 3; ++k)
+            QFile::remove(shelf.root(k) + missing);
+        for (int k = 0; k < 3; ++k)
+            QFile::remove(shelf.root(k) + shadowed);
+        QVERIFY(QFile::copy(toneDir() + shadowed, shelf.root(0) + shadowed));
+        QVERIFY(QFile::setPermissions(shelf.root(0) + shadowed, {}));
+        QVERIFY(QFile::copy(toneDir() + shadowed, shelf.root(2) + shadowed));
+
+        std::vector<int> frequencies;
+        for (const Sound& sound : allSounds())
+            frequencies.push_back(sound.frequency);
+
+        Program program;
+        const MainLayout main = startAndFindMain(program);
+        QVERIFY(main.window);
+        x->click(mainButton(main, buttonLeft, 7440));
+        QString pageName = BookCatalogue::firstPage(book);
+        const std::size_t pagesInBook =
+            std::count_if(BookCatalogue::pages().begin(), BookCatalogue::pages().end(),
+                          [&](const PageSpec& page) { return page.book == book; });
+
+        // Forward round the ring, playing every page.
+        Window window = 0;
+        for (std::size_t step = 0; step <= pagesInBook; ++step) {
+            const PageSpec& page = BookCatalogue::page(pageName);
+            window = waitForNewWindow({main.window, window}); // the page turned from is hidden
+            QVERIFY2(window, qPrintable(pageName));
+            verifyPageInFront(main.window, window, page);
+            if (step == pagesInBook)
+                break; // round the ring, back at the first page
+            const std::vector<double> heard = pressAndListen(window, page, PadButton::Play, frequencies);
+            const auto loudest =
+                std::max_element(heard.begin() + 1, heard.end()); // beyond the start-up sound
+            const int loudestFrequency = frequencies[std::size_t(loudest - heard.begin())];
+            if (page.narration == missing) {
+                QVERIFY2(*loudest < 0.005, qPrintable(pageName + " sounds: " + QString::number(*loudest)));
+            } else {
+                QVERIFY2(loudestFrequency == frequencyOf(page.narration),
+                         qPrintable(QStringLiteral("%1 played %2 Hz, not %3 Hz")
+                                        .arg(pageName)
+                                        .arg(loudestFrequency)
+                                        .arg(frequencyOf(page.narration))));
+                const double expected = expectedAmplitude(page.playerSettings().volume);
+                QVERIFY2(
+                    std::abs(*loudest / expected - 1) < 0.25,
+                    qPrintable(
+                        QStringLiteral("%1 at %2, expected %3").arg(pageName).arg(*loudest).arg(expected)));
+            }
+            x->click(padButtonOnScreen(window, page, PadButton::Next));
+            pageName = page.nextPage;
+        }
+
+        // Backward round the ring.
+        for (std::size_t step = 0; step < pagesInBook; ++step) {
+            const PageSpec& page = BookCatalogue::page(pageName);
+            x->click(padButtonOnScreen(window, page, PadButton::Previous));
+            pageName = page.previousPage;
+            window = waitForNewWindow({main.window, window});
+            QVERIFY2(window, qPrintable(pageName));
+            verifyPageInFront(main.window, window, BookCatalogue::page(pageName));
+        }
+
+        // Close: the main window alone is left, and active.
+        x->click(padButtonOnScreen(window, BookCatalogue::page(pageName), PadButton::Close));
+        QVERIFY(QTest::qWaitFor([&] { return shown().size() == 1 && x->active() == main.window; }, 5000));
+        exitThroughTheMenu(program, main);
+        QCOMPARE(program.errors(), QString());
+    }
+
+    void informationWindowsAndTheExitBox() {
+        shelf.fill(toneDir());
+        Program program;
+        const MainLayout main = startAndFindMain(program);
+        QVERIFY(main.window);
+        const QList<QPoint> entries = menuEntries(main);
+        QCOMPARE(entries.size(), 3);
+
+        struct Case {
+            int entry;
+            const char* name;
+            QByteArray title;
+            bool closeBox; // put away by the window manager's close, else by "Zabti"
+        };
+        for (const Case& c : {Case{0, "frmAbout1", "", false}, Case{1, "frmAbout", "SU", true},
+                              Case{1, "frmAbout", "SU", false}, Case{0, "frmAbout1", "", true}}) {
+            const InfoWindowData& info =
+                *std::find_if(InfoCatalogue::windows().begin(), InfoCatalogue::windows().end(),
+                              [&](const InfoWindowData& d) { return d.windowName == c.name; });
+            x->click(entries[c.entry]);
+            const Window window = waitForNewWindow({main.window});
+            QVERIFY2(window, c.name);
+            QCOMPARE(x->title(window), c.title);
+            QVERIFY(x->states(window).contains("_NET_WM_STATE_SKIP_TASKBAR"));
+            QCOMPARE(x->clientGeometry(window).size(), twipsSize(info.clientWidth, info.clientHeight));
+            QCOMPARE(shown().back(), window);
+            const QImage screen = x->screenshot();
+            const QPoint origin = x->clientGeometry(window).topLeft();
+            const QRect zabti = boxRect(info.closeButton);
+            const double score = likeness(screen, origin, expectedInfo(info), {zabti.adjusted(-4, -4, 4, 4)});
+            QVERIFY2(score > 0.95, qPrintable(QString::number(score)));
+            if (c.closeBox)
+                x->key("alt+F4");
+            else
+                x->click(origin + zabti.center());
+            QVERIFY2(QTest::qWaitFor([&] { return shown().size() == 1 && x->active() == main.window; }, 5000),
+                     c.name);
+        }
+
+        // The exit box: Cancel (Escape) leaves everything as it was; OK ends.
+        x->click(entries[2]);
+        const Window box = waitForNewWindow({main.window});
+        QVERIFY(box);
+        QVERIFY(x->types(box).contains("_NET_WM_WINDOW_TYPE_DIALOG"));
+        QVERIFY(x->states(box).contains("_NET_WM_STATE_MODAL"));
+        x->key("Escape");
+        QVERIFY(QTest::qWaitFor([&] { return shown().size() == 1 && x->active() == main.window; }, 5000));
+        QTest::qWait(300);
+        QVERIFY(program.running());
+        exitThroughTheMenu(program, main);
+        QCOMPARE(program.errors(), QString());
+    }
+
+    void closingTheMainWindowEndsTheProgramAndItsSound() {
+        shelf.fill(toneDir());
+        // Long narrations, so that they still sound when the main window closes.
+        for (const QString& file : {QStringLiteral("1.m4a"), QStringLiteral("a1.m4a")}) {
+            for (int k = 0; k < 3; ++k)
+                QFile::remove(shelf.root(k) + file);
+            QVERIFY(makeTone(shelf.root(1) + file, frequencyOf(file), 8.0, kToneAmplitude));
+        }
+        Program program;
+        const MainLayout main = startAndFindMain(program);
+        QVERIFY(main.window);
+        for (int book : {1, 2}) {
+            const std::vector<Window> before = shown();
+            x->click(mainButton(main, book == 1 ? 13680 : 6720, 7440));
+            const Window page = waitForNewWindow(before);
+            QVERIFY(page);
+            x->click(padButtonOnScreen(page, BookCatalogue::page(BookCatalogue::firstPage(book)),
+                                       PadButton::Play));
+            // back to the main window for the other book
+            x->click(main.clientOrigin + QPoint(20, 300));
+            QVERIFY(QTest::qWaitFor([&] { return x->active() == main.window; }, 3000));
+        }
+        QTest::qWait(600);
+        QVERIFY(playingStreams() >= 3); // the start-up sound and two narrations
+        x->key("alt+F4");
+        QVERIFY(program.waitForExit(5000));
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(playingStreams(), 0);
+        QVERIFY(shown().empty());
+        QCOMPARE(program.errors(), QString());
+    }
+
+    void withoutASoundServerTheProgramRunsSilently() {
+        shelf.fill(toneDir());
+        QProcessEnvironment noServer;
+        noServer.insert("PULSE_SERVER", "unix:/nonexistent/lumo/native");
+        Program program({}, noServer);
+        const MainLayout main = startAndFindMain(program);
+        QVERIFY(main.window);
+        x->click(mainButton(main, 13680, 7440));
+        const Window page = waitForNewWindow({main.window});
+        QVERIFY(page);
+        const PageSpec& first = BookCatalogue::page(BookCatalogue::firstPage(1));
+        x->click(padButtonOnScreen(page, first, PadButton::Play));
+        QTest::qWait(1500);
+        QVERIFY(program.running());
+        QCOMPARE(shown().size(), std::size_t(2)); // no message box
+        x->click(padButtonOnScreen(page, first, PadButton::Next));
+        const Window next = waitForNewWindow({main.window});
+        QVERIFY(next);
+        x->click(padButtonOnScreen(next, BookCatalogue::page(first.nextPage), PadButton::Close));
+        QVERIFY(QTest::qWaitFor([&] { return shown().size() == 1 && x->active() == main.window; }, 5000));
+        exitThroughTheMenu(program, main);
+        QCOMPARE(program.errors(), QString());
+    }
+
+    // The program's own code writes no file, and of the media roots it opens
+    // only the files it plays. What Qt, fontconfig, GStreamer and the sound
+    // client keep in their caches and runtime folders is left out.
+    void filesTouchedAreOnlyThoseItPlays() {
+        shelf.fill(toneDir());
+        QTemporaryDir traceDir;
+        const QString trace = traceDir.filePath("trace");
+        Program program({"strace", "-f", "-qq", "-o", trace, "-e",
+                         "trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,"
+                         "truncate,link,linkat,symlink,symlinkat"});
+        const MainLayout main = startAndFindMain(program);
+        QVERIFY(main.window);
+        x->click(mainButton(main, 13680, 7440));
+        Window window = waitForNewWindow({main.window});
+        QString pageName = BookCatalogue::firstPage(1);
+        for (int step = 0; step < 3; ++step) {
+            const PageSpec& page = BookCatalogue::page(pageName);
+            x->click(padButtonOnScreen(window, page, PadButton::Play));
+            QTest::qWait(400);
+            x->click(padButtonOnScreen(window, page, PadButton::Next));
+            pageName = page.nextPage;
+            window = waitForNewWindow({main.window, window});
+            QVERIFY(window);
+        }
+        x->click(padButtonOnScreen(window, BookCatalogue::page(pageName), PadButton::Close));
+        QVERIFY(QTest::qWaitFor([&] { return shown().size() == 1; }, 5000));
+        const QList<QPoint> entries = menuEntries(main);
+        QCOMPARE(entries.size(), 3);
+        x->click(entries[0]);
+        QVERIFY(waitForNewWindow({main.window}));
+        x->key("alt+F4");
+        QVERIFY(QTest::qWaitFor([&] { return shown().size() == 1; }, 5000));
+        exitThroughTheMenu(program, main);
+
+        QFile log(trace);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        // Where others write: fontconfig's and GStreamer's caches, Qt's and
+        // the sound client's runtime folder, the sound client's cookie folder
+        // (and its parent, made for it), and devices.
+        const QStringList allowedFolders{program.home() + "/.cache", program.home() + "/run",
+                                         program.home() + "/.config/pulse", "/dev"};
+        const QString allowedExactly = program.home() + "/.config";
+        QSet<QString> names;
+        for (const Sound& sound : allSounds())
+            names.insert(sound.file);
+        static const QRegularExpression call(QStringLiteral("^\\d+\\s+(\\w+)\\((.*)\\)\\s+=\\s+(-?\\d+)"));
+        static const QRegularExpression quoted(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+        QStringList writes, strangeReads, mediaOpened;
+        while (!log.atEnd()) {
+            const QString line = QString::fromUtf8(log.readLine()).trimmed();
+            const QRegularExpressionMatch match = call.match(line);
+            if (!match.hasMatch())
+                continue;
+            const QString name = match.captured(1);
+            const QString arguments = match.captured(2);
+            QString path = quoted.match(arguments).captured(1);
+            const bool opening = name.startsWith("open") || name == "creat";
+            const bool writing = !opening || name == "creat" ||
+                                 arguments.contains(QRegularExpression("O_WRONLY|O_RDWR|O_CREAT|O_TRUNC"));
+            const bool allowed =
+                path == allowedExactly ||
+                std::any_of(allowedFolders.begin(), allowedFolders.end(), [&](const QString& folder) {
+                    return path == folder || path.startsWith(folder + '/');
+                });
+            if (writing && !allowed)
+                writes << line;
+            if (path.startsWith(shelf.base())) {
+                const QString root = path.left(path.lastIndexOf('/') + 1);
+                const QString file = path.mid(root.size());
+                const bool aRoot = root == shelf.root(0) || root == shelf.root(1) || root == shelf.root(2);
+                if (!opening || !aRoot || !names.contains(file))
+                    strangeReads << line;
+                else
+                    mediaOpened << file;
+            }
+        }
+        QVERIFY2(writes.isEmpty(), qPrintable(writes.join('\n')));
+        QVERIFY2(strangeReads.isEmpty(), qPrintable(strangeReads.join('\n')));
+        for (const char* played : {"2020.mp4", "1.m4a", "2.m4a", "3.m4a"})
+            QVERIFY2(mediaOpened.contains(played), played);
+    }
+};
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_e2e.moc"
