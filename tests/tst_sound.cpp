@@ -11,10 +11,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace lumo;
 using namespace lumo::testing;
@@ -56,7 +58,34 @@ public:
         }
         if (kind == "folder")
             return QDir().mkdir(path);
+        if (kind == "unreadable")
+            return QFile::copy(tone(seconds), path) && QFile::setPermissions(path, {});
+        if (kind == "symlink loop")
+            return QFile::link(QLatin1String(kFile), path); // the link names itself
+        if (kind == "sparse 4 GiB") {
+            QFile out(path);
+            return out.open(QIODevice::WriteOnly) && out.resize(qint64(4) << 30);
+        }
+        if (kind == "mp3 named .m4a")
+            return encode(path, {"-f", "lavfi", "-i", sine(seconds), "-c:a", "libmp3lame", "-f", "mp3"});
+        if (kind == "video only")
+            return encode(path,
+                          {"-f", "lavfi", "-i", QStringLiteral("testsrc=s=160x120:r=10:d=%1").arg(seconds),
+                           "-c:v", "mpeg4", "-f", "mp4"});
+        if (kind == "video and sound")
+            return encode(path,
+                          {"-f", "lavfi", "-i", QStringLiteral("testsrc=s=160x120:r=10:d=%1").arg(seconds),
+                           "-f", "lavfi", "-i", sine(seconds), "-c:v", "mpeg4", "-c:a", "aac", "-f", "mp4"});
         return kind == "none";
+    }
+
+    static QString sine(double seconds) {
+        return QStringLiteral("aevalsrc=0.5*sin(2*PI*440*t):s=48000:d=%1").arg(seconds);
+    }
+    static bool encode(const QString& path, QStringList arguments) {
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", QStringList{"-loglevel", "error", "-y"} + arguments + QStringList{path});
+        return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
     }
 
     QString tone(double seconds) {
@@ -67,6 +96,31 @@ public:
     }
 
     QTemporaryDir dir;
+};
+
+// The longest time the event loop went without running: a 1 ms timer that
+// should fire on time, and the largest gap between its firings.
+class StallWatch {
+public:
+    StallWatch() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, clock_.nsecsElapsed() / 1e6 - 1.0);
+            clock_.restart();
+        });
+        clock_.start();
+        timer_.start();
+    }
+    double longestMs() const { return longest_; }
+    // The test's own blocking calls (starting a recorder, asking the sound
+    // server) are not the program's: leave them out.
+    void skipOwnWork() { clock_.restart(); }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    double longest_ = 0;
 };
 
 // The private server may be shared with other tests: one case at a time.
@@ -134,6 +188,64 @@ private Q_SLOTS:
                      qPrintable(QString::number(sound.soundingSeconds)));
         }
         trio.stop();
+    }
+
+    // Each bad file in each root, alone or beside a good copy in another
+    // root: silence where no good copy exists, the good copy heard once
+    // where one does; never a message, a crash or a hang. Files that are
+    // sound by their content are heard whatever their name says.
+    void badFilesInAnyRoot_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("root");
+        QTest::addColumn<int>("goodRoot"); // -1: no good copy anywhere
+        QTest::addColumn<int>("streams");
+        const struct {
+            const char* kind;
+            bool sounds;
+        } kinds[] = {{"none", false},           {"empty", false},         {"truncated", false},
+                     {"garbage", false},        {"mp3 named .m4a", true}, {"video only", false},
+                     {"video and sound", true}, {"folder", false},        {"unreadable", false},
+                     {"symlink loop", false},   {"sparse 4 GiB", false}};
+        for (const auto& [kind, sounds] : kinds) {
+            for (int root = 0; root < 3; ++root) {
+                const int good = (root + 1) % 3;
+                QTest::addRow("%s in root %d", kind, root + 1) << QString(kind) << root << -1 << int(sounds);
+                QTest::addRow("%s in root %d, good copy in root %d", kind, root + 1, good + 1)
+                    << QString(kind) << root << good << 1 + int(sounds);
+            }
+        }
+    }
+    void badFilesInAnyRoot() {
+        QFETCH(QString, kind);
+        QFETCH(int, root);
+        QFETCH(int, goodRoot);
+        QFETCH(int, streams);
+        Fixture fixture;
+        QVERIFY(fixture.put(root, kind));
+        if (goodRoot >= 0)
+            QVERIFY(fixture.put(goodRoot, "good"));
+        if (kind == "unreadable" && QFile(fixture.file(root)).open(QIODevice::ReadOnly))
+            QSKIP("this user may read every file");
+        PlayerTrio trio(PlayerSettings::book1(), fixture.roots(), factory);
+        SoundRecorder recorder;
+        recorder.start();
+        StallWatch watch;
+        trio.play(kFile);
+        QTest::qWait(500);
+        const int playing = playingStreams();
+        watch.skipOwnWork();
+        QTest::qWait(900);
+        trio.stop();
+        QTest::qWait(50);
+        const SoundMeasure sound = measure(recorder.stop());
+        // A hang fails; shorter stalls are figures for the benchmarks.
+        QVERIFY2(watch.longestMs() < 2000, qPrintable(QString::number(watch.longestMs())));
+        qInfo("stall %.1f ms", watch.longestMs());
+        QCOMPARE(playing, streams);
+        if (streams == 0)
+            QCOMPARE(sound.soundingSeconds, 0.0);
+        else
+            QVERIFY2(sound.soundingSeconds > 0.8, qPrintable(QString::number(sound.soundingSeconds)));
     }
 
     void playAgainStartsFromTheBeginning() {
