@@ -4,7 +4,7 @@ PRESET ?= dev
 BUILD_DIR := build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps test-deps configure build run test test-asan bench pictures clean
+.PHONY: all deps test-deps configure build run test test-dev test-asan bench pictures clean
 
 all: build
 
@@ -23,7 +23,11 @@ build: configure
 run: build
 	$(BUILD_DIR)/lumo
 
-test: test-deps
+# The whole suite twice: the normal build, then under AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer.
+test: test-dev test-asan
+
+test-dev: test-deps
 	@cmake --preset dev >/dev/null
 	@cmake --build --preset dev -j $(JOBS)
 	@ctest --preset dev

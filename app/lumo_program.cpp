@@ -43,6 +43,7 @@ int runProgram(int argc, char* argv[], const MediaRoots& roots) {
     }
     prepareMediaBackend();
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(LUMO_DESKTOP_ID));
     silenceMediaMessages();
     app.setQuitOnLastWindowClosed(false); // the program ends only through endProgram
 

@@ -37,16 +37,21 @@ MainWindow::MainWindow(WindowRegistry& registry, MediaPlayerFactory& players, co
 }
 
 void MainWindow::buildPictures(QWidget* client) {
-    addPictureView(client, QStringLiteral("Image1"), QStringLiteral("Form1.Image1.Picture"), 3720, 240, 11640,
-                   5145, false);
-    addPictureView(client, QStringLiteral("Image2"), QStringLiteral("Form1.Image2.Picture"), 5280, 5880, 3735,
-                   1335, false);
-    addPictureView(client, QStringLiteral("Image3"), QStringLiteral("Form1.Image3.Picture"), 12240, 5880,
-                   3915, 1335, true);
+    QLabel* title = addPictureView(client, QStringLiteral("Image1"), QStringLiteral("Form1.Image1.Picture"),
+                                   3720, 240, 11640, 5145, false);
+    QLabel* label2 = addPictureView(client, QStringLiteral("Image2"), QStringLiteral("Form1.Image2.Picture"),
+                                    5280, 5880, 3735, 1335, false);
+    QLabel* label1 = addPictureView(client, QStringLiteral("Image3"), QStringLiteral("Form1.Image3.Picture"),
+                                    12240, 5880, 3915, 1335, true);
+    describeForAssistiveTools(*title, tr("Title picture"), tr("The title of the books"));
+    describeForAssistiveTools(*label2, tr("Book 2 label"), tr("The name of book 2, beside its button"));
+    describeForAssistiveTools(*label1, tr("Book 1 label"), tr("The name of book 1, beside its button"));
     QPushButton* book2 = addPictureButton(client, QStringLiteral("Command2"),
                                           QStringLiteral("Form1.Command2.Picture"), 6720, 7440, 700, 750);
     QPushButton* book1 = addPictureButton(client, QStringLiteral("Command1"),
                                           QStringLiteral("Form1.Command1.Picture"), 13680, 7440, 700, 750);
+    describeForAssistiveTools(*book1, tr("Open book 1"), tr("Opens book 1 at its first page"));
+    describeForAssistiveTools(*book2, tr("Open book 2"), tr("Opens book 2 at its first page"));
     setTabOrder(book1, book2);
     book1->setFocus();
     registry_.connectHandler(book1, &QPushButton::clicked,

@@ -38,6 +38,11 @@ QPushButton* addPictureButton(QWidget* parent, const QString& objectName, const 
     return button;
 }
 
+void describeForAssistiveTools(QWidget& widget, const QString& name, const QString& description) {
+    widget.setAccessibleName(name);
+    widget.setAccessibleDescription(description);
+}
+
 void paintWhite(QWidget& widget) {
     QPalette palette = widget.palette();
     palette.setColor(QPalette::Window, Qt::white);

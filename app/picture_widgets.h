@@ -21,6 +21,10 @@ QLabel* addPictureView(QWidget* parent, const QString& objectName, const QString
 QPushButton* addPictureButton(QWidget* parent, const QString& objectName, const QString& iconId, int left,
                               int top, int width, int height);
 
+// What screen readers and other assistive tools say of a control: a short
+// name and a sentence on what it does or shows. Nothing appears on the screen.
+void describeForAssistiveTools(QWidget& widget, const QString& name, const QString& description);
+
 // White background for a window's client area.
 void paintWhite(QWidget& widget);
 

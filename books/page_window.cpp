@@ -7,12 +7,30 @@
 #include "assets/picture_store.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 
 namespace lumo {
 namespace {
+
+// What assistive tools say of each pad button.
+struct PadText {
+    PadButton button;
+    const char* name;
+    const char* description;
+};
+constexpr PadText kPadTexts[] = {
+    {PadButton::Play, QT_TRANSLATE_NOOP("lumo::PageWindow", "Play narration"),
+     QT_TRANSLATE_NOOP("lumo::PageWindow", "Reads this page aloud")},
+    {PadButton::Previous, QT_TRANSLATE_NOOP("lumo::PageWindow", "Previous page"),
+     QT_TRANSLATE_NOOP("lumo::PageWindow", "Turns back to the page before this one")},
+    {PadButton::Next, QT_TRANSLATE_NOOP("lumo::PageWindow", "Next page"),
+     QT_TRANSLATE_NOOP("lumo::PageWindow", "Turns to the page after this one")},
+    {PadButton::Close, QT_TRANSLATE_NOOP("lumo::PageWindow", "Close page"),
+     QT_TRANSLATE_NOOP("lumo::PageWindow", "Puts this page away")},
+};
 
 QString controlName(PadButton button) {
     return QStringLiteral("Command%1").arg(int(button));
@@ -40,14 +58,21 @@ PageWindow::PageWindow(const PageSpec& data, WindowRegistry& registry, MediaPlay
 
 void PageWindow::buildPictures() {
     // Stacking from the back: background picture, page picture, side picture.
-    if (!data_.backgroundPicture.isEmpty())
-        addPictureView(this, QStringLiteral("Picture"), data_.backgroundPicture, 0, 0, 0, 0, false);
+    if (!data_.backgroundPicture.isEmpty()) {
+        QLabel* background =
+            addPictureView(this, QStringLiteral("Picture"), data_.backgroundPicture, 0, 0, 0, 0, false);
+        describeForAssistiveTools(*background, tr("Page background"), tr("The picture behind the word list"));
+    }
     const QString prefix = data_.windowName + QLatin1Char('.');
-    addPictureView(this, QStringLiteral("Image1"), prefix + QStringLiteral("Image1.Picture"),
-                   data_.pagePicture.left, data_.pagePicture.top, 0, 0, false);
+    QLabel* words = addPictureView(this, QStringLiteral("Image1"), prefix + QStringLiteral("Image1.Picture"),
+                                   data_.pagePicture.left, data_.pagePicture.top, 0, 0, false);
+    describeForAssistiveTools(*words, tr("Word list"),
+                              tr("The letters of this page, each with words that begin with it"));
     const TwipsBox& side = data_.sidePicture;
-    addPictureView(this, QStringLiteral("Image2"), prefix + QStringLiteral("Image2.Picture"), side.left,
-                   side.top, side.width, side.height, true);
+    QLabel* illustration =
+        addPictureView(this, QStringLiteral("Image2"), prefix + QStringLiteral("Image2.Picture"), side.left,
+                       side.top, side.width, side.height, true);
+    describeForAssistiveTools(*illustration, tr("Illustration"), tr("A drawing that goes with this page"));
 }
 
 void PageWindow::buildPad() {
@@ -57,6 +82,8 @@ void PageWindow::buildPad() {
         addPictureButton(this, name, data_.windowName + QLatin1Char('.') + name + QStringLiteral(".Picture"),
                          box.left, box.top, box.width, box.height);
     }
+    for (const PadText& text : kPadTexts)
+        describeForAssistiveTools(*padButton(text.button), tr(text.name), tr(text.description));
     registry_.connectHandler(padButton(PadButton::Play), &QPushButton::clicked, [this] { playNarration(); });
     registry_.connectHandler(padButton(PadButton::Next), &QPushButton::clicked,
                              [this] { turnTo(data_.nextPage); });

@@ -7,6 +7,7 @@
 #include "assets/picture_store.h"
 
 #include <QFontDatabase>
+#include <QLabel>
 #include <QToolButton>
 
 namespace lumo {
@@ -69,11 +70,15 @@ InfoWindow::InfoWindow(const InfoWindowData& data, WindowRegistry& registry)
     const QString prefix = data.windowName + QLatin1Char('.');
     // From the back: the text picture, the illustration, the button.
     const TwipsBox& text = data.textPicture;
-    addPictureView(this, QStringLiteral("Image2"), prefix + QStringLiteral("Image2.Picture"), text.left,
-                   text.top, text.width, text.height, false);
+    QLabel* textView =
+        addPictureView(this, QStringLiteral("Image2"), prefix + QStringLiteral("Image2.Picture"), text.left,
+                       text.top, text.width, text.height, false);
+    describeForAssistiveTools(*textView, tr("Text"), tr("The text of this window, as a picture"));
     const TwipsBox& side = data.illustration;
-    addPictureView(this, QStringLiteral("Image1"), prefix + QStringLiteral("Image1.Picture"), side.left,
-                   side.top, side.width, side.height, true);
+    QLabel* illustration =
+        addPictureView(this, QStringLiteral("Image1"), prefix + QStringLiteral("Image1.Picture"), side.left,
+                       side.top, side.width, side.height, true);
+    describeForAssistiveTools(*illustration, tr("Illustration"), tr("A picture that goes with the text"));
 
     auto* zabti = new QToolButton(this);
     zabti->setObjectName(QStringLiteral("Command3"));
@@ -83,6 +88,7 @@ InfoWindow::InfoWindow(const InfoWindowData& data, WindowRegistry& registry)
     zabti->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     zabti->setFont(captionFont());
     zabti->setFocusPolicy(Qt::StrongFocus);
+    describeForAssistiveTools(*zabti, zabti->text(), tr("Puts this window away"));
     const TwipsBox& box = data.closeButton;
     zabti->setGeometry(twipsRect(box.left, box.top, box.width, box.height));
     zabti->setFocus();

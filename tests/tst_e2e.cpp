@@ -679,9 +679,13 @@ private Q_SLOTS:
         shelf.fill(toneDir());
         QTemporaryDir traceDir;
         const QString trace = traceDir.filePath("trace");
+        // LeakSanitizer (in the sanitizer build) cannot work under a tracer.
+        QProcessEnvironment traced;
+        traced.insert("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":detect_leaks=0");
         Program program({"strace", "-f", "-qq", "-o", trace, "-e",
                          "trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,"
-                         "truncate,link,linkat,symlink,symlinkat"});
+                         "truncate,link,linkat,symlink,symlinkat"},
+                        traced);
         const MainLayout main = startAndFindMain(program);
         QVERIFY(main.window);
         x->click(mainButton(main, 13680, 7440));

@@ -10,6 +10,7 @@
 #include <QAudio>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -123,6 +124,14 @@ private:
     double longest_ = 0;
 };
 
+// Runs the event loop for ms without a pause. (QTest::qWait sleeps 10 ms
+// between its rounds of events, which a stall watch would take for stalls.)
+void runEventLoop(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // The private server may be shared with other tests: one case at a time.
 SoundMeasure playAndRecord(PlayerTrio& trio, int waitMs, int* streams = nullptr) {
     SoundRecorder recorder;
@@ -231,12 +240,12 @@ private Q_SLOTS:
         recorder.start();
         StallWatch watch;
         trio.play(kFile);
-        QTest::qWait(500);
+        runEventLoop(500);
         const int playing = playingStreams();
         watch.skipOwnWork();
-        QTest::qWait(900);
+        runEventLoop(900);
         trio.stop();
-        QTest::qWait(50);
+        runEventLoop(50);
         const SoundMeasure sound = measure(recorder.stop());
         // A hang fails; shorter stalls are figures for the benchmarks.
         QVERIFY2(watch.longestMs() < 2000, qPrintable(QString::number(watch.longestMs())));

@@ -2,6 +2,8 @@
 // real picture files against the catalogue.
 //   lumo-pictures generate DIR
 //   lumo-pictures check DIR
+//   lumo-pictures theme-icons ICO DIR NAME   the desktop's icon theme files:
+//                                            DIR/hicolor/SxS/apps/NAME.png
 #include "assets/picture_catalogue.h"
 #include "tools/ico_writer.h"
 #include "tools/picture_format.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QImageWriter>
 
 #include <cstdio>
@@ -61,6 +64,35 @@ int check(const QDir& dir) {
     return failures == 0 ? 0 : 1;
 }
 
+// The desktop wants the program's icon at its usual sizes: each is drawn
+// smoothly from the largest image in the icon file.
+int themeIcons(const QString& icoPath, const QDir& dir, const QString& name) {
+    QImageReader reader(icoPath, "ico");
+    QImage largest;
+    for (int k = 0; k < std::max(reader.imageCount(), 1); ++k) {
+        if (!reader.jumpToImage(k) && k > 0)
+            break;
+        const QImage image = reader.read();
+        if (image.width() > largest.width())
+            largest = image;
+    }
+    if (largest.isNull()) {
+        std::fprintf(stderr, "lumo-pictures: cannot read the icon %s\n", qPrintable(icoPath));
+        return 1;
+    }
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = QStringLiteral("hicolor/%1x%1/apps").arg(size);
+        dir.mkpath(folder);
+        const QImage icon = largest.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QString path = dir.filePath(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        if (!icon.save(path, "png")) {
+            std::fprintf(stderr, "lumo-pictures: cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -68,8 +100,11 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // fonts for the letter headings
     const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("theme-icons"))
+        return themeIcons(args[2], QDir(args[3]), args[4]);
     if (args.size() != 3 || (args[1] != QLatin1String("generate") && args[1] != QLatin1String("check"))) {
-        std::fprintf(stderr, "usage: lumo-pictures generate|check DIR\n");
+        std::fprintf(stderr, "usage: lumo-pictures generate|check DIR\n"
+                             "       lumo-pictures theme-icons ICO DIR NAME\n");
         return 2;
     }
     const QDir dir(args[2]);

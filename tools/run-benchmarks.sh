@@ -9,3 +9,26 @@ trap '"$here/tests/sound/pulse-server.sh" stop "$pulse"; rm -rf "$pulse"' EXIT
 "$here/tests/sound/pulse-server.sh" start "$pulse"
 export PULSE_SERVER="unix:$pulse/native" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$pulse/run"
 "$build/tests/lumo_bench"
+
+# The longest event-loop stall while a trio meets each bad file (the sound
+# tests' table, in this build), against the stall of the usual case: a good
+# copy in one root and nothing in the others.
+"$here/tests/support/without-read-override.sh" "$build/tests/tst_sound" badFilesInAnyRoot 2>&1 |
+    sed -n 's/^QINFO *: TestSound::badFilesInAnyRoot(\(.*\)) stall \([0-9.]*\) ms$/\1|\2/p' |
+    awk -F'|' '
+        { kind = $1; sub(/ in root [0-9].*/, "", kind); alone = ($1 !~ /good copy/)
+          key = kind (alone ? " (alone)" : " (beside a good copy)")
+          if (!(key in worst) || $2 > worst[key]) worst[key] = $2
+          if (!(key in seen)) { order[++n] = key; seen[key] = 1 }
+          if (kind == "none" && !alone) { base += $2; bases++ }
+          if ($2 > top) top = $2 }
+        END {
+          b = base / bases
+          for (i = 1; i <= n; i++)
+              printf "| longest event-loop stall, %s, worst of 3 roots | %.1f ms | %.1f ms (good copy in one root) | %.2f |\n", order[i], worst[order[i]], b, worst[order[i]] / b
+          printf "| longest event-loop stall, all %d bad-file cases | %.1f ms | %.1f ms (good copy in one root) | %.2f |\n", NR, top, b, top / b
+        }'
+
+# Resident memory over the seeded monkey run and the hundred rounds of
+# opening and closing every window.
+"$build/tests/tst_monkey" 2>&1 | sed -n 's/^QINFO *: TestMonkey::\([A-Za-z]*\)() resident memory: /\1: /p'
