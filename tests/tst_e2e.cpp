@@ -307,6 +307,13 @@ class TestEndToEnd : public QObject {
         QCOMPARE(x->active(), window);
         QCOMPARE(x->clientGeometry(window).size(), twipsSize(page.clientWidth, PageSpec::kClientHeight));
         QVERIFY(x->title(window).isEmpty());
+        // a title bar with a close box; a page cannot be resized or maximised
+        QVERIFY(x->frameExtents(window).value(2) > 0);
+        const QList<QByteArray> actions = x->allowedActions(window);
+        QVERIFY2(actions.contains("_NET_WM_ACTION_CLOSE") && !actions.contains("_NET_WM_ACTION_RESIZE") &&
+                     !actions.contains("_NET_WM_ACTION_MAXIMIZE_HORZ"),
+                 qPrintable(describe(actions)));
+        QVERIFY(!x->iconSizes(window).isEmpty());
         double score = 0;
         QCOMPARE(pageShownIn(window, &score), page.windowName);
         QVERIFY2(score > 0.95, qPrintable(QString::number(score)));

@@ -17,6 +17,8 @@ fail() {
 check_tree() { # ROOT: a prefix holding bin/ and share/
     root=$1
     [ -x "$root/bin/lumo" ] || fail "no bin/lumo"
+    # (Qt keeps its string literals in UTF-16)
+    strings -el "$root/bin/lumo" | grep -x "$id" >/dev/null || fail "the program does not name its desktop entry $id"
     entry="$root/share/applications/$id.desktop"
     [ -f "$entry" ] || fail "no desktop entry"
     grep -qx 'Categories=Education;Languages;' "$entry" || fail "desktop entry categories"
@@ -65,7 +67,7 @@ package)
         gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-pulseaudio; do
         echo "$depends" | grep -q "$needed" || fail "the package does not depend on $needed: $depends"
     done
-    dpkg-deb --contents "$deb" | grep -q ' ./usr/bin/lumo$' || fail "the package holds no /usr/bin/lumo"
+    dpkg-deb --contents "$deb" | grep ' ./usr/bin/lumo$' >/dev/null || fail "the package holds no /usr/bin/lumo"
     dpkg-deb -x "$deb" "$scratch/root"
     check_tree "$scratch/root/usr"
     check_runs "$scratch/root/usr/bin/lumo"

@@ -98,6 +98,10 @@ QList<QByteArray> XClient::types(Window window) const {
     return atomNames(window, "_NET_WM_WINDOW_TYPE");
 }
 
+QList<QByteArray> XClient::allowedActions(Window window) const {
+    return atomNames(window, "_NET_WM_ALLOWED_ACTIONS");
+}
+
 QList<int> XClient::frameExtents(Window window) const {
     const QByteArray value = property(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
     QList<int> extents;

@@ -31,12 +31,13 @@ public:
     std::vector<Window> stacking() const;
     Window active() const;
 
-    QByteArray title(Window window) const;         // _NET_WM_NAME, or WM_NAME
-    QList<QByteArray> states(Window window) const; // _NET_WM_STATE atom names
-    QList<QByteArray> types(Window window) const;  // _NET_WM_WINDOW_TYPE atom names
-    QList<int> frameExtents(Window window) const;  // left, right, top, bottom
-    QList<QSize> iconSizes(Window window) const;   // the images of _NET_WM_ICON
-    QRect clientGeometry(Window window) const;     // in root coordinates
+    QByteArray title(Window window) const;                 // _NET_WM_NAME, or WM_NAME
+    QList<QByteArray> states(Window window) const;         // _NET_WM_STATE atom names
+    QList<QByteArray> types(Window window) const;          // _NET_WM_WINDOW_TYPE atom names
+    QList<QByteArray> allowedActions(Window window) const; // _NET_WM_ALLOWED_ACTIONS atom names
+    QList<int> frameExtents(Window window) const;          // left, right, top, bottom
+    QList<QSize> iconSizes(Window window) const;           // the images of _NET_WM_ICON
+    QRect clientGeometry(Window window) const;             // in root coordinates
     bool viewable(Window window) const;
 
     QImage screenshot() const;
