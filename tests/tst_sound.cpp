@@ -19,6 +19,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace lumo;
 using namespace lumo::testing;
 
@@ -99,29 +103,46 @@ public:
     QTemporaryDir dir;
 };
 
-// The longest time the event loop went without running: a 1 ms timer that
-// should fire on time, and the largest gap between its firings.
+// The longest time the event loop kept a person waiting: a thread beside it
+// asks every millisecond for a call to be run on the event loop, and each
+// call's delay from asking to running is taken. (A timer on the event loop
+// itself would not do: Qt holds timers back behind other events, so a late
+// timer need not mean a busy loop.)
 class StallWatch {
 public:
     StallWatch() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, clock_.nsecsElapsed() / 1e6 - 1.0);
-            clock_.restart();
-        });
         clock_.start();
-        timer_.start();
+        pinger_ = std::thread([this] {
+            while (!stopping_) {
+                const qint64 asked = clock_.nsecsElapsed();
+                QMetaObject::invokeMethod(
+                    &receiver_, [this, asked] { answered(asked); }, Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
     }
-    double longestMs() const { return longest_; }
+    ~StallWatch() {
+        stopping_ = true;
+        pinger_.join();
+        QCoreApplication::removePostedEvents(&receiver_);
+    }
+    double longestMs() const { return longest_ / 1e6; }
     // The test's own blocking calls (starting a recorder, asking the sound
-    // server) are not the program's: leave them out.
-    void skipOwnWork() { clock_.restart(); }
+    // server) are not the program's: calls asked for before now do not count.
+    void skipOwnWork() { countFrom_ = clock_.nsecsElapsed(); }
 
 private:
-    QTimer timer_;
+    void answered(qint64 asked) {
+        if (asked >= countFrom_)
+            longest_ = std::max(longest_, clock_.nsecsElapsed() - asked);
+    }
+
+    QObject receiver_;
     QElapsedTimer clock_;
-    double longest_ = 0;
+    std::atomic<bool> stopping_ = false;
+    qint64 countFrom_ = 0;
+    qint64 longest_ = 0;
+    std::thread pinger_;
 };
 
 // Runs the event loop for ms without a pause. (QTest::qWait sleeps 10 ms
