@@ -594,6 +594,9 @@ private Q_SLOTS:
             QVERIFY2(window, c.name);
             QCOMPARE(x->title(window), c.title);
             QVERIFY(x->states(window).contains("_NET_WM_STATE_SKIP_TASKBAR"));
+            const QList<QByteArray> actions = x->allowedActions(window);
+            QVERIFY2(actions.contains("_NET_WM_ACTION_CLOSE") && !actions.contains("_NET_WM_ACTION_RESIZE"),
+                     qPrintable(describe(actions)));
             QCOMPARE(x->clientGeometry(window).size(), twipsSize(info.clientWidth, info.clientHeight));
             QCOMPARE(shown().back(), window);
             const QImage screen = x->screenshot();
