@@ -3,6 +3,7 @@
 #include <QAudio>
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QUrl>
@@ -41,9 +42,25 @@ void QtMediaPlayer::followDefaultOutput() {
         output_->setDevice(wanted);
 }
 
+namespace {
+// Whether a player has been made in this process yet: the first one is made
+// whatever it is given, so that a missing media backend shows at once.
+bool backendChecked = false;
+} // namespace
+
 void QtMediaPlayer::setLocation(const QString& location) {
-    if (!player_)
+    // Usually only one of the three roots holds the sounds. Where nothing
+    // lies under the name, the result is silence in any case: no player, no
+    // pipeline and no threads are started for it, which keeps the UI thread
+    // and the processor free for the root that does hold the file.
+    if (backendChecked && !QFileInfo::exists(location)) {
+        stop();
+        return;
+    }
+    if (!player_) {
         makePlayer();
+        backendChecked = true;
+    }
     const QUrl url = QUrl::fromLocalFile(location);
     ++assignment_;
     passesLeft_ = settings_.playCount;

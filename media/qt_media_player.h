@@ -10,7 +10,8 @@ class QAudioOutput;
 namespace lumo {
 
 // A hidden player on Qt Multimedia. The QMediaPlayer behind it is made at the
-// first assignment, so windows with players stay cheap to create.
+// first assignment of a location where something exists, so windows with
+// players stay cheap to create, and a root without the sounds costs nothing.
 //
 // Qt's GStreamer backend blocks the caller for about a second when stop() or
 // setSource() reaches a player that was told to play a file that never

@@ -338,9 +338,35 @@ private Q_SLOTS:
         player.setLocation(fixture.file(0));
         QTest::qWait(400);
         player.stop();
+        if (kind == "none" && !player.mediaPlayer())
+            return; // nothing there: nothing was made that could play
         QCOMPARE(player.mediaPlayer()->playbackState(), QMediaPlayer::StoppedState);
         QTest::qWait(200);
         QCOMPARE(player.mediaPlayer()->playbackState(), QMediaPlayer::StoppedState);
+    }
+
+    // Nothing under the name: no player is made, and it costs nothing; a file
+    // that appears later is played at the next assignment, and one that goes
+    // away silences what the player played before.
+    void aRootWithoutTheFileMakesNoPlayer() {
+        Fixture fixture;
+        QVERIFY(fixture.put(0, "good", 2.0));
+        QtMediaPlayer first(PlayerSettings::book1()); // the process's first player is always made
+        first.setLocation(fixture.file(0));
+        first.stop();
+        QtMediaPlayer player(PlayerSettings::book1());
+        player.setLocation(fixture.file(1));
+        QVERIFY(!player.mediaPlayer());
+        QVERIFY(fixture.put(1, "good", 2.0));
+        player.setLocation(fixture.file(1));
+        QVERIFY(player.mediaPlayer());
+        QTest::qWait(600);
+        QCOMPARE(player.mediaPlayer()->playbackState(), QMediaPlayer::PlayingState);
+        QVERIFY(QFile::remove(fixture.file(1)));
+        player.setLocation(fixture.file(1));
+        QCOMPARE(player.mediaPlayer()->playbackState(), QMediaPlayer::StoppedState);
+        QTest::qWait(300);
+        QCOMPARE(playingStreams(), 0);
     }
 
     void passesAreCounted() {
