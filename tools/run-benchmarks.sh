@@ -11,8 +11,9 @@ export PULSE_SERVER="unix:$pulse/native" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_D
 "$build/tests/lumo_bench"
 
 # The longest event-loop stall while a trio meets each bad file (the sound
-# tests' table, in this build), against the stall of the usual case: a good
-# copy in one root and nothing in the others.
+# tests' table, in this build), against the floor: the same watch, with the
+# recorder running, while the trio finds nothing in any root and makes no
+# player at all.
 "$here/tests/support/without-read-override.sh" "$build/tests/tst_sound" badFilesInAnyRoot 2>&1 |
     sed -n 's/^QINFO *: TestSound::badFilesInAnyRoot(\(.*\)) stall \([0-9.]*\) ms$/\1|\2/p' |
     awk -F'|' '
@@ -20,13 +21,13 @@ export PULSE_SERVER="unix:$pulse/native" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_D
           key = kind (alone ? " (alone)" : " (beside a good copy)")
           if (!(key in worst) || $2 > worst[key]) worst[key] = $2
           if (!(key in seen)) { order[++n] = key; seen[key] = 1 }
-          if (kind == "none" && !alone) { base += $2; bases++ }
+          if (kind == "none" && alone) { base += $2; bases++ }
           if ($2 > top) top = $2 }
         END {
           b = base / bases
           for (i = 1; i <= n; i++)
-              printf "| longest event-loop stall, %s, worst of 3 roots | %.1f ms | %.1f ms (good copy in one root) | %.2f |\n", order[i], worst[order[i]], b, worst[order[i]] / b
-          printf "| longest event-loop stall, all %d bad-file cases | %.1f ms | %.1f ms (good copy in one root) | %.2f |\n", NR, top, b, top / b
+              printf "| longest event-loop stall, %s, worst of 3 roots | %.1f ms | %.1f ms (nothing in any root) | %.2f |\n", order[i], worst[order[i]], b, worst[order[i]] / b
+          printf "| longest event-loop stall, all %d bad-file cases | %.1f ms | %.1f ms (nothing in any root) | %.2f |\n", NR, top, b, top / b
         }'
 
 # Resident memory over the seeded monkey run and the hundred rounds of

@@ -166,7 +166,7 @@ void soundFigures() {
     }
     row("trio `play` on the UI thread, file in 1 of 3 roots", median(play), median(naivePlay), "ms",
         "naive QMediaPlayer setSource+play");
-    row("trio `stop` on the UI thread, 2 of 3 players failed", median(stop), median(naiveStop), "ms",
+    row("trio `stop` on the UI thread, 2 of 3 roots without the file", median(stop), median(naiveStop), "ms",
         "naive QMediaPlayer stop");
     row("trio creation", median(create), median(naivePlay), "ms", "naive creation+play of three players");
 
