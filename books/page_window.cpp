@@ -15,7 +15,7 @@
 namespace lumo {
 namespace {
 
-// What assistive tools say of each pad button.
+// The pad's buttons, with what assistive tools say of each.
 struct PadText {
     PadButton button;
     const char* name;
@@ -76,14 +76,14 @@ void PageWindow::buildPictures() {
 }
 
 void PageWindow::buildPad() {
-    for (const PadButton button : {PadButton::Play, PadButton::Previous, PadButton::Next, PadButton::Close}) {
-        const QString name = controlName(button);
-        const TwipsBox box = data_.padButtonBox(button);
-        addPictureButton(this, name, data_.windowName + QLatin1Char('.') + name + QStringLiteral(".Picture"),
-                         box.left, box.top, box.width, box.height);
+    for (const PadText& text : kPadTexts) {
+        const QString name = controlName(text.button);
+        const TwipsBox box = data_.padButtonBox(text.button);
+        QPushButton* button = addPictureButton(
+            this, name, data_.windowName + QLatin1Char('.') + name + QStringLiteral(".Picture"), box.left,
+            box.top, box.width, box.height);
+        describeForAssistiveTools(*button, tr(text.name), tr(text.description));
     }
-    for (const PadText& text : kPadTexts)
-        describeForAssistiveTools(*padButton(text.button), tr(text.name), tr(text.description));
     registry_.connectHandler(padButton(PadButton::Play), &QPushButton::clicked, [this] { playNarration(); });
     registry_.connectHandler(padButton(PadButton::Next), &QPushButton::clicked,
                              [this] { turnTo(data_.nextPage); });

@@ -3,6 +3,7 @@
 // manager hold for the windows; screenshots sampled where the geometry tables
 // put each picture and button; and what the sound server plays, each sound a
 // tone of its own so that the recording names the file that played.
+#include "app/main_window.h"
 #include "app/twips.h"
 #include "assets/picture_store.h"
 #include "books/book_catalogue.h"
@@ -135,6 +136,16 @@ struct Expectation {
     QList<QRect> pictures; // where the sample points go
 };
 
+// A white client area of the given size, with no pictures yet.
+Expectation whiteClient(QSize size) {
+    Expectation expectation{QImage(size, QImage::Format_RGB32), {}};
+    expectation.image.fill(Qt::white);
+    return expectation;
+}
+
+// The main window's client area, below the menu bar.
+constexpr QSize kMainClient = MainWindow::restoredClientSize();
+
 void drawNatural(QPainter& painter, Expectation& expectation, const QString& id, QPoint at) {
     const QPixmap picture = PictureStore::pixmap(id);
     painter.drawPixmap(at, picture);
@@ -153,9 +164,7 @@ QRect boxRect(const TwipsBox& box) {
 }
 
 Expectation expectedPage(const PageSpec& page) {
-    Expectation expectation{
-        QImage(twipsSize(page.clientWidth, PageSpec::kClientHeight), QImage::Format_RGB32), {}};
-    expectation.image.fill(Qt::white);
+    Expectation expectation = whiteClient(twipsSize(page.clientWidth, PageSpec::kClientHeight));
     QPainter painter(&expectation.image);
     const QString prefix = page.windowName + QLatin1Char('.');
     if (!page.backgroundPicture.isEmpty())
@@ -167,8 +176,7 @@ Expectation expectedPage(const PageSpec& page) {
 }
 
 Expectation expectedInfo(const InfoWindowData& info) {
-    Expectation expectation{QImage(twipsSize(info.clientWidth, info.clientHeight), QImage::Format_RGB32), {}};
-    expectation.image.fill(Qt::white);
+    Expectation expectation = whiteClient(twipsSize(info.clientWidth, info.clientHeight));
     QPainter painter(&expectation.image);
     const QString prefix = info.windowName + QLatin1Char('.');
     drawNatural(painter, expectation, prefix + "Image2.Picture",
@@ -348,10 +356,7 @@ class TestEndToEnd : public QObject {
         QPoint clientOrigin;
     };
     MainLayout findMainLayout(Window window) const {
-        Expectation title{QImage(), {}};
-        const QPixmap picture = PictureStore::pixmap("Form1.Image1.Picture");
-        title.image = QImage(twipsSize(13755, 8670), QImage::Format_RGB32);
-        title.image.fill(Qt::white);
+        Expectation title = whiteClient(kMainClient);
         QPainter painter(&title.image);
         drawNatural(painter, title, "Form1.Image1.Picture", twipsPoint(3720, 240));
         const QImage screen = x->screenshot();
@@ -463,8 +468,7 @@ private Q_SLOTS:
 
         // The pictures where the table puts them, the buttons with their icons.
         const QImage screen = x->screenshot();
-        Expectation rest{QImage(twipsSize(13755, 8670), QImage::Format_RGB32), {}};
-        rest.image.fill(Qt::white);
+        Expectation rest = whiteClient(kMainClient);
         {
             QPainter painter(&rest.image);
             drawNatural(painter, rest, "Form1.Image2.Picture", twipsPoint(5280, 5880));
