@@ -7,13 +7,47 @@
 #include "books/book_catalogue.h"
 #include "books/page_window.h"
 #include "info/info_window.h"
-#include "media/qt_media_player.h"
+#include "media/media_engine.h"
+#include "media/media_log.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
 
 namespace lumo {
+namespace {
+
+// Starts the sound engine right after the first paint of a window, so that
+// the sound stack never holds up the first sight of the program.
+class StartAfterFirstPaint final : public QObject {
+public:
+    StartAfterFirstPaint(QWidget& window, MediaEngine& engine) : QObject(&window), engine_(engine) {
+        window.installEventFilter(this);
+        // A window that is never painted (minimised at start) still sounds.
+        QTimer::singleShot(1000, this, &StartAfterFirstPaint::startEngine);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(this, &StartAfterFirstPaint::startEngine, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void startEngine() {
+        engine_.start();
+        deleteLater();
+    }
+    MediaEngine& engine_;
+};
+
+} // namespace
 
 void defineWindows(WindowRegistry& registry, MediaPlayerFactory& players, const MediaRoots& roots,
                    ExitQuestion askToExit) {
@@ -44,19 +78,33 @@ int runProgram(int argc, char* argv[], const MediaRoots& roots) {
     prepareMediaBackend();
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(LUMO_DESKTOP_ID));
-    silenceMediaMessages();
+    routeMediaMessages();
     app.setQuitOnLastWindowClosed(false); // the program ends only through endProgram
 
-    QtMediaPlayerFactory players;
-    WindowRegistry registry;
-    defineWindows(registry, players, roots);
-    registry.runHandler([&] {
-        QApplication::setWindowIcon(PictureStore::icon(QStringLiteral("Form1.Icon")));
-        registry.show(QStringLiteral("Form1"));
-    });
-    if (registry.hasEnded())
-        return registry.exitStatus();
-    return app.exec();
+    MediaEngine engine;
+    int status = 0;
+    {
+        WindowRegistry registry;
+        QObject::connect(&engine, &MediaEngine::backendMissing, &registry, [&registry] {
+            registry.runHandler([] {
+                throw std::runtime_error("The sound player cannot be created: no media backend is available.");
+            });
+        });
+        defineWindows(registry, engine, roots);
+        registry.runHandler([&] {
+            QApplication::setWindowIcon(PictureStore::icon(QStringLiteral("Form1.Icon")));
+            QWidget* mainWindow = registry.show(QStringLiteral("Form1"));
+            new StartAfterFirstPaint(*mainWindow, engine);
+        });
+        status = registry.hasEnded() ? registry.exitStatus() : app.exec();
+    } // every window and its players go here
+    // A media thread held up by a disk that does not answer is not waited
+    // for: the process ends, and its sound with it.
+    if (!engine.finish(QDeadlineTimer(500))) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
 
 } // namespace lumo

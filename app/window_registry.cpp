@@ -93,7 +93,7 @@ void WindowRegistry::runHandler(const std::function<void()>& handler) {
     } catch (const ProgramEnded&) {
         return;
     } catch (const std::exception& error) {
-        failure = QString::fromLocal8Bit(error.what());
+        failure = QString::fromUtf8(error.what());
     } catch (...) {
         failure = QStringLiteral("An unknown error occurred.");
     }

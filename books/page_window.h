@@ -27,6 +27,9 @@ public:
     void turnTo(const QString& neighbour);
     void closePage();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void buildPictures();
     void buildPad();

@@ -17,9 +17,11 @@ struct PlayerSettings {
     friend constexpr bool operator==(const PlayerSettings&, const PlayerSettings&) = default;
 };
 
-// One hidden media player. Assigning a location starts it from the start as
-// soon as the file opens; a file that is missing or cannot be opened leaves
-// it silent. Neither call waits for anything.
+// One hidden media player, bound to one media root. Assigning a location
+// starts it from the start as soon as the file opens; a file that is
+// missing or cannot be opened leaves it silent. Both calls only hand the
+// work over: whatever the file system or the sound stack does, the caller
+// does not wait for it.
 class MediaPlayer {
 public:
     virtual ~MediaPlayer() = default;
@@ -30,8 +32,8 @@ public:
 class MediaPlayerFactory {
 public:
     virtual ~MediaPlayerFactory() = default;
-    // Throws when no player can be made at all (no media backend).
-    virtual std::unique_ptr<MediaPlayer> create(const PlayerSettings& settings) = 0;
+    // The player that serves media root `root` (0, 1 or 2).
+    virtual std::unique_ptr<MediaPlayer> create(const PlayerSettings& settings, int root) = 0;
 };
 
 } // namespace lumo

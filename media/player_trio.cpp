@@ -4,8 +4,8 @@ namespace lumo {
 
 PlayerTrio::PlayerTrio(const PlayerSettings& settings, const MediaRoots& roots, MediaPlayerFactory& factory)
     : roots_(roots) {
-    for (auto& player : players_)
-        player = factory.create(settings);
+    for (int k = 0; k < 3; ++k)
+        players_[k] = factory.create(settings, k);
 }
 
 void PlayerTrio::play(const QString& fileName) {

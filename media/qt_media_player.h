@@ -5,54 +5,48 @@
 #include <QMediaPlayer>
 #include <QObject>
 
+#include <atomic>
+#include <memory>
+
 class QAudioOutput;
+class QMediaDevices;
 
 namespace lumo {
 
-// A hidden player on Qt Multimedia. The QMediaPlayer behind it is made at the
-// first assignment of a location where something exists, so windows with
-// players stay cheap to create, and a root without the sounds costs nothing.
+// The work of one hidden player on Qt Multimedia. It lives on the media
+// thread of its root, so that a slow disk or the sound stack holds up only
+// that thread, never the windows.
 //
-// Qt's GStreamer backend blocks the caller for about a second when stop() or
-// setSource() reaches a player that was told to play a file that never
-// opened. So the source is set without play(); play() follows only once the
-// media has loaded, and stop() is called only on a player that really plays.
-class QtMediaPlayer final : public QObject, public MediaPlayer {
+// It holds a QMediaPlayer only while it sounds: one is made for each
+// assignment and given back after stop, after the last pass, or when the
+// file fails. Only regular files (or links to them) are handed to the
+// player: a pipe, a device or a folder under a media name would hang or
+// upset the decoder, and means silence like a missing file.
+class QtMediaPlayer final : public QObject {
     Q_OBJECT
 public:
-    explicit QtMediaPlayer(const PlayerSettings& settings);
+    // `latest` counts the requests made of this player; a request that is
+    // no longer the latest when its turn comes is dropped unseen.
+    QtMediaPlayer(const PlayerSettings& settings, std::shared_ptr<const std::atomic<quint64>> latest,
+                  QMediaDevices* (*devicesOfThisThread)());
     ~QtMediaPlayer() override;
 
-    void setLocation(const QString& location) override;
-    void stop() override;
-
-    // For tests and benchmarks: the player behind, once made.
-    QMediaPlayer* mediaPlayer() const { return player_.get(); }
-    int passesLeft() const { return passesLeft_; }
+    void play(const QString& location, quint64 request);
+    void stop();
 
 private:
-    void makePlayer();
-    void openAfresh(const QUrl& url);
+    bool stillWanted(quint64 request) const { return request == latest_->load(); }
+    void release();
+    void releaseLater();
     void onStatusChanged(QMediaPlayer::MediaStatus status);
     void followDefaultOutput();
 
-    PlayerSettings settings_;
+    const PlayerSettings settings_;
+    const std::shared_ptr<const std::atomic<quint64>> latest_;
+    QMediaDevices* (*const devicesOfThisThread_)();
+    bool followingDevices_ = false;
     std::unique_ptr<QMediaPlayer> player_;
     QAudioOutput* output_ = nullptr; // owned by player_
-    bool startWhenLoaded_ = false;
-    int passesLeft_ = 0;
-    quint64 assignment_ = 0; // counts assignments and stops
 };
-
-class QtMediaPlayerFactory final : public MediaPlayerFactory {
-public:
-    std::unique_ptr<MediaPlayer> create(const PlayerSettings& settings) override;
-};
-
-// Call before the application object exists: pins Qt Multimedia to its
-// GStreamer backend and keeps the media component's own messages quiet.
-void prepareMediaBackend();
-// Call once the application object exists.
-void silenceMediaMessages();
 
 } // namespace lumo

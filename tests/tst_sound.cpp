@@ -3,7 +3,8 @@
 #include "app/lumo_program.h"
 #include "app/window_registry.h"
 #include "media/player_trio.h"
-#include "media/qt_media_player.h"
+#include "media/media_engine.h"
+#include "media/media_log.h"
 #include "support/sound_recorder.h"
 
 #include <QAbstractButton>
@@ -170,12 +171,13 @@ SoundMeasure playAndRecord(PlayerTrio& trio, int waitMs, int* streams = nullptr)
 class TestSound : public QObject {
     Q_OBJECT
 
-    QtMediaPlayerFactory factory;
+    MediaEngine factory;
 
 private Q_SLOTS:
     void initTestCase() {
         prepareMediaBackend();
-        silenceMediaMessages();
+        routeMediaMessages();
+        factory.start();
         QVERIFY2(!qEnvironmentVariableIsEmpty("PULSE_SERVER"), "the private sound server is not running");
     }
 
@@ -323,6 +325,8 @@ private Q_SLOTS:
         QCOMPARE(playingStreams(), 0);
     }
 
+    // Stop on a player that never played, on one whose file failed, and on
+    // one that sounds: afterwards nothing plays into the sound server.
     void stopLeavesNoPlayerPlaying_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("missing") << "none";
@@ -332,40 +336,45 @@ private Q_SLOTS:
     void stopLeavesNoPlayerPlaying() {
         QFETCH(QString, kind);
         Fixture fixture;
-        QVERIFY(fixture.put(0, kind));
-        QtMediaPlayer player(PlayerSettings::book1());
-        player.stop(); // never given a location
-        player.setLocation(fixture.file(0));
-        QTest::qWait(400);
-        player.stop();
-        if (kind == "none" && !player.mediaPlayer())
-            return; // nothing there: nothing was made that could play
-        QCOMPARE(player.mediaPlayer()->playbackState(), QMediaPlayer::StoppedState);
-        QTest::qWait(200);
-        QCOMPARE(player.mediaPlayer()->playbackState(), QMediaPlayer::StoppedState);
+        for (int k = 0; k < 3; ++k)
+            QVERIFY(fixture.put(k, kind, 3.0));
+        PlayerTrio trio(PlayerSettings::book1(), fixture.roots(), factory);
+        trio.stop(); // never given a location
+        SoundRecorder recorder;
+        recorder.start();
+        StallWatch watch;
+        trio.play(kFile);
+        runEventLoop(600);
+        const int playingBeforeStop = playingStreams();
+        watch.skipOwnWork();
+        trio.stop();
+        runEventLoop(300);
+        const int playingAfterStop = playingStreams();
+        watch.skipOwnWork();
+        runEventLoop(900);
+        const SoundMeasure sound = measure(recorder.stop());
+        QCOMPARE(playingBeforeStop, kind == "good" ? 3 : 0);
+        QCOMPARE(playingAfterStop, 0);
+        QVERIFY2(sound.soundingSeconds < 1.0, qPrintable(QString::number(sound.soundingSeconds)));
+        QVERIFY2(watch.longestMs() < 1000, // a hang
+                 qPrintable(QString::number(watch.longestMs())));
     }
 
-    // Nothing under the name: no player is made, and it costs nothing; a file
-    // that appears later is played at the next assignment, and one that goes
-    // away silences what the player played before.
-    void aRootWithoutTheFileMakesNoPlayer() {
+    // A file that appears in a root later is played at the next assignment,
+    // and one that goes away silences what the player played before.
+    void eachAssignmentLooksAgain() {
         Fixture fixture;
-        QVERIFY(fixture.put(0, "good", 2.0));
-        QtMediaPlayer first(PlayerSettings::book1()); // the process's first player is always made
-        first.setLocation(fixture.file(0));
-        first.stop();
-        QtMediaPlayer player(PlayerSettings::book1());
-        player.setLocation(fixture.file(1));
-        QVERIFY(!player.mediaPlayer());
+        PlayerTrio trio(PlayerSettings::book1(), fixture.roots(), factory);
+        trio.play(kFile);
+        runEventLoop(300);
+        QCOMPARE(playingStreams(), 0);
         QVERIFY(fixture.put(1, "good", 2.0));
-        player.setLocation(fixture.file(1));
-        QVERIFY(player.mediaPlayer());
-        QTest::qWait(600);
-        QCOMPARE(player.mediaPlayer()->playbackState(), QMediaPlayer::PlayingState);
+        trio.play(kFile);
+        runEventLoop(600);
+        QCOMPARE(playingStreams(), 1);
         QVERIFY(QFile::remove(fixture.file(1)));
-        player.setLocation(fixture.file(1));
-        QCOMPARE(player.mediaPlayer()->playbackState(), QMediaPlayer::StoppedState);
-        QTest::qWait(300);
+        trio.play(kFile);
+        runEventLoop(300);
         QCOMPARE(playingStreams(), 0);
     }
 

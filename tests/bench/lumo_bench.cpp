@@ -6,7 +6,8 @@
 #include "assets/picture_store.h"
 #include "books/book_catalogue.h"
 #include "media/player_trio.h"
-#include "media/qt_media_player.h"
+#include "media/media_engine.h"
+#include "media/media_log.h"
 #include "support/fake_player.h"
 #include "support/program_fixture.h"
 
@@ -70,9 +71,10 @@ public:
 int startupRun(int argc, char* argv[], const QString& which) {
     prepareMediaBackend();
     QApplication app(argc, argv);
-    silenceMediaMessages();
+    routeMediaMessages();
     FirstPaint watcher;
-    QtMediaPlayerFactory realPlayers;
+    MediaEngine realPlayers;
+    realPlayers.start();
     testing::FakePlayerFactory silentPlayers;
     MediaPlayerFactory& players = which == "lumo-silent" ? static_cast<MediaPlayerFactory&>(silentPlayers)
                                                          : static_cast<MediaPlayerFactory&>(realPlayers);
@@ -127,7 +129,8 @@ void soundFigures() {
                             "-c:a", "aac", dir.filePath("r3/1.m4a")});
     ffmpeg.waitForFinished();
     const MediaRoots roots({dir.filePath("r1"), dir.filePath("r2"), dir.filePath("r3")});
-    QtMediaPlayerFactory factory;
+    MediaEngine factory;
+    factory.start();
 
     std::vector<double> create, play, stop, naivePlay, naiveStop;
     {
@@ -249,7 +252,7 @@ int main(int argc, char* argv[]) {
         return startupRun(argc, argv, QString::fromLatin1(argv[2]));
     prepareMediaBackend();
     QApplication app(argc, argv);
-    silenceMediaMessages();
+    routeMediaMessages();
     std::printf("| figure | value | baseline | ratio |\n|---|---|---|---|\n");
     startupFigures();
     pageFigures();

@@ -16,6 +16,7 @@ class FakePlayerFactory final : public MediaPlayerFactory {
 public:
     struct Player {
         PlayerSettings settings;
+        int root = -1;
         QStringList locations; // every assignment, in order
         int stops = 0;
         bool alive = true;
@@ -23,7 +24,7 @@ public:
         bool stoppedSinceLastPlay = false;
     };
 
-    std::unique_ptr<MediaPlayer> create(const PlayerSettings& settings) override;
+    std::unique_ptr<MediaPlayer> create(const PlayerSettings& settings, int root) override;
 
     // Players in the order of creation; trio n holds players 3n, 3n+1, 3n+2.
     const std::vector<std::shared_ptr<Player>>& players() const { return players_; }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "media/media_player.h"
+
+#include <QDeadlineTimer>
+#include <QObject>
+
+#include <array>
+#include <memory>
+
+class QThread;
+
+namespace lumo {
+
+// The sound engine: one thread per media root, each with its own event
+// loop, and player k of every trio on thread k. The windows only hand work
+// over; the file system, Qt Multimedia and the sound server are met on the
+// media threads alone, so a root that hangs holds up only its own players.
+class MediaEngine final : public QObject, public MediaPlayerFactory {
+    Q_OBJECT
+public:
+    MediaEngine();
+    // Ends the threads, waiting for them as long as they take.
+    ~MediaEngine() override;
+
+    std::unique_ptr<MediaPlayer> create(const PlayerSettings& settings, int root) override;
+
+    // Starts the media threads and the sound stack. Work handed over before
+    // waits until then.
+    void start();
+    bool started() const { return started_; }
+    // Ends the threads once their players are gone. False when a thread is
+    // still held up (by a file system that does not answer) at the deadline;
+    // then the process must end without waiting for it.
+    bool finish(QDeadlineTimer deadline);
+
+Q_SIGNALS:
+    // No player can be made at all: Qt Multimedia found no backend.
+    void backendMissing();
+
+private:
+    std::array<std::unique_ptr<QThread>, 3> threads_;
+    bool started_ = false;
+};
+
+} // namespace lumo
