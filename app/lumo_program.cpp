@@ -87,7 +87,8 @@ int runProgram(int argc, char* argv[], const MediaRoots& roots) {
         WindowRegistry registry;
         QObject::connect(&engine, &MediaEngine::backendMissing, &registry, [&registry] {
             registry.runHandler([] {
-                throw std::runtime_error("The sound player cannot be created: no media backend is available.");
+                throw std::runtime_error(
+                    "The sound player cannot be created: no media backend is available.");
             });
         });
         defineWindows(registry, engine, roots);

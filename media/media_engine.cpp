@@ -1,5 +1,6 @@
 #include "media/media_engine.h"
 
+#include "media/media_backend.h"
 #include "media/qt_media_player.h"
 
 #include <QAudioDevice>
@@ -62,7 +63,8 @@ public:
     }
     void stop() override {
         ++*latest_;
-        QMetaObject::invokeMethod(player_, [player = player_] { player->stop(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            player_, [player = player_] { player->stop(); }, Qt::QueuedConnection);
     }
 
 private:
@@ -100,10 +102,13 @@ void MediaEngine::start() {
         QMetaObject::invokeMethod(
             warmUp,
             [this, warmUp, checkBackend = k == 0] {
-                if (checkBackend && !QMediaPlayer().isAvailable())
-                    Q_EMIT backendMissing();
-                devicesOfThisThread();
-                QMediaDevices::defaultAudioOutput();
+                if (!mediaBackendPresent()) {
+                    if (checkBackend)
+                        Q_EMIT backendMissing();
+                } else {
+                    devicesOfThisThread();
+                    QMediaDevices::defaultAudioOutput();
+                }
                 delete warmUp;
             },
             Qt::QueuedConnection);

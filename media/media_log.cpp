@@ -42,9 +42,10 @@ void routeMessage(QtMsgType type, const QMessageLogContext& context, const QStri
         return;
     const QMessageLogContext asMedia(context.file, context.line, context.function, lcMedia().categoryName());
     const QString origin = context.category ? QString::fromLatin1(context.category) : QString();
-    next(type, asMedia, origin.isEmpty() || origin == QLatin1String("default")
-                            ? message
-                            : QStringLiteral("[%1] %2").arg(origin, message));
+    next(type, asMedia,
+         origin.isEmpty() || origin == QLatin1String("default")
+             ? message
+             : QStringLiteral("[%1] %2").arg(origin, message));
 }
 
 } // namespace

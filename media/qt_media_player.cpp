@@ -1,5 +1,6 @@
 #include "media/qt_media_player.h"
 
+#include "media/media_backend.h"
 #include "media/media_log.h"
 
 #include <QAudio>
@@ -11,7 +12,8 @@
 
 namespace lumo {
 
-QtMediaPlayer::QtMediaPlayer(const PlayerSettings& settings, std::shared_ptr<const std::atomic<quint64>> latest,
+QtMediaPlayer::QtMediaPlayer(const PlayerSettings& settings,
+                             std::shared_ptr<const std::atomic<quint64>> latest,
                              QMediaDevices* (*devicesOfThisThread)())
     : settings_(settings), latest_(std::move(latest)), devicesOfThisThread_(devicesOfThisThread) {}
 
@@ -22,20 +24,19 @@ QtMediaPlayer::~QtMediaPlayer() {
 void QtMediaPlayer::play(const QString& location, quint64 request) {
     if (!stillWanted(request))
         return;
-    release(); // one player never sounds two files at once
+    release();                      // one player never sounds two files at once
     const QFileInfo file(location); // may take long on a sleeping disk
     if (!file.isFile()) {
-        qCDebug(lcMedia) << "silent:" << location << (file.exists() ? "is not a regular file" : "does not exist");
+        qCDebug(lcMedia) << "silent:" << location
+                         << (file.exists() ? "is not a regular file" : "does not exist");
         return;
     }
     if (!stillWanted(request)) // stopped or replaced while the disk answered
         return;
 
+    if (!mediaBackendPresent())
+        return; // the engine reports it
     player_ = std::make_unique<QMediaPlayer>();
-    if (!player_->isAvailable()) {
-        player_.reset();
-        return; // no media backend: the engine reports it
-    }
     output_ = new QAudioOutput(QMediaDevices::defaultAudioOutput(), player_.get());
     output_->setVolume(QAudio::convertVolume(float(settings_.volume) / 100.0f, QAudio::LogarithmicVolumeScale,
                                              QAudio::LinearVolumeScale));

@@ -8,11 +8,13 @@
 #include "assets/picture_store.h"
 #include "books/book_catalogue.h"
 #include "info/info_window.h"
+#include "support/slow_root.h"
 #include "support/sound_recorder.h"
 #include "support/x_client.h"
 
 #include <QAudio>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
@@ -660,6 +662,75 @@ private Q_SLOTS:
         QCOMPARE(playingStreams(), 0);
         QVERIFY(shown().empty());
         QCOMPARE(program.errors(), QString());
+    }
+
+    // Root 1 on a share that answers every look-up only after seconds: the
+    // main window comes up before the share has answered once, the page's
+    // narration from another root is heard, and closing the main window puts
+    // away every window and every sound without waiting for the share. (The
+    // kernel keeps the process itself until the share answers the request
+    // that it holds: a thread in a file-system request cannot be killed.)
+    void aHungRootHoldsUpNeitherTheWindowsNorTheEnd() {
+        shelf.fill(toneDir());
+        constexpr int kDelayMs = 6000;
+        SlowRoot hung(shelf.root(0), kDelayMs / 1000.0);
+        if (!hung.whyNot().isEmpty())
+            QSKIP(qPrintable(hung.whyNot()));
+        QVERIFY(QFile::copy(toneDir() + kStartUpSound, hung.source() + kStartUpSound));
+        QElapsedTimer clock;
+        clock.start();
+        Program program;
+        const MainLayout main = startAndFindMain(program);
+        QVERIFY(main.window);
+        QVERIFY2(clock.elapsed() < kDelayMs, qPrintable(QString::number(clock.elapsed())));
+        x->click(mainButton(main, 13680, 7440));
+        const Window page = waitForNewWindow({main.window});
+        QVERIFY(page);
+        SoundRecorder recorder;
+        recorder.start();
+        const PageSpec& first = BookCatalogue::page(BookCatalogue::firstPage(1));
+        x->click(padButtonOnScreen(page, first, PadButton::Play)); // "1.m4a" lies in root 2
+        QTest::qWait(1200);
+        const std::vector<double> heard = toneAmplitudes(recorder.stop(), {frequencyOf(first.narration)});
+        QVERIFY2(heard[0] > 0.5 * expectedAmplitude(first.playerSettings().volume),
+                 qPrintable(QString::number(heard[0])));
+        QVERIFY(clock.elapsed() < kDelayMs); // all of this while root 1 still sleeps
+        x->click(main.clientOrigin + QPoint(20, 300));
+        QVERIFY(QTest::qWaitFor([&] { return x->active() == main.window; }, 3000));
+        clock.restart();
+        x->key("alt+F4");
+        QVERIFY(QTest::qWaitFor([&] { return shown().empty() && playingStreams() == 0; }, kDelayMs));
+        const qint64 goneMs = clock.elapsed();
+        QVERIFY2(goneMs < kDelayMs / 2, qPrintable(QString::number(goneMs)));
+        QVERIFY(program.waitForExit(3 * kDelayMs));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(program.errors(), QString());
+        qInfo("windows and sound gone %lld ms after the close", goneMs);
+    }
+
+    // With no media backend (here: a backend the user named that does not
+    // exist), the program says so in a message box and ends.
+    void aMissingMediaBackendIsReportedAndEndsTheProgram() {
+        shelf.fill(toneDir());
+        QProcessEnvironment noBackend;
+        noBackend.insert("QT_MEDIA_BACKEND", "nonexistent");
+        Program program({}, noBackend);
+        Window box = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (Window window : shown())
+                    if (x->types(window).contains("_NET_WM_WINDOW_TYPE_DIALOG") && x->active() == window)
+                        box = window;
+                return box != 0;
+            },
+            10000));
+        QCOMPARE(x->title(box), QByteArray("Lumo"));
+        x->key("Return");
+        QVERIFY(program.waitForExit(5000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return shown().empty(); }, 3000));
     }
 
     void withoutASoundServerTheProgramRunsSilently() {

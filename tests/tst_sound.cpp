@@ -2,9 +2,10 @@
 // what bad files do, replay, stop, volume and passes.
 #include "app/lumo_program.h"
 #include "app/window_registry.h"
-#include "media/player_trio.h"
 #include "media/media_engine.h"
 #include "media/media_log.h"
+#include "media/player_trio.h"
+#include "support/slow_root.h"
 #include "support/sound_recorder.h"
 
 #include <QAbstractButton>
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -68,6 +71,10 @@ public:
             return QFile::copy(tone(seconds), path) && QFile::setPermissions(path, {});
         if (kind == "symlink loop")
             return QFile::link(QLatin1String(kFile), path); // the link names itself
+        if (kind == "fifo")
+            return mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
+        if (kind == "link to a device")
+            return QFile::link(QStringLiteral("/dev/zero"), path);
         if (kind == "sparse 4 GiB") {
             QFile out(path);
             return out.open(QIODevice::WriteOnly) && out.resize(qint64(4) << 30);
@@ -234,10 +241,19 @@ private Q_SLOTS:
         const struct {
             const char* kind;
             bool sounds;
-        } kinds[] = {{"none", false},           {"empty", false},         {"truncated", false},
-                     {"garbage", false},        {"mp3 named .m4a", true}, {"video only", false},
-                     {"video and sound", true}, {"folder", false},        {"unreadable", false},
-                     {"symlink loop", false},   {"sparse 4 GiB", false}};
+        } kinds[] = {{"none", false},
+                     {"empty", false},
+                     {"truncated", false},
+                     {"garbage", false},
+                     {"mp3 named .m4a", true},
+                     {"video only", false},
+                     {"video and sound", true},
+                     {"folder", false},
+                     {"unreadable", false},
+                     {"symlink loop", false},
+                     {"sparse 4 GiB", false},
+                     {"fifo", false},
+                     {"link to a device", false}};
         for (const auto& [kind, sounds] : kinds) {
             for (int root = 0; root < 3; ++root) {
                 const int good = (root + 1) % 3;
@@ -376,6 +392,75 @@ private Q_SLOTS:
         trio.play(kFile);
         runEventLoop(300);
         QCOMPARE(playingStreams(), 0);
+    }
+
+    // A root on a sleeping disk: the same sound from another root is heard
+    // at once, the windows never wait, and a stop given before the disk
+    // woke keeps that root silent after it has.
+    void aSlowRootHoldsUpOnlyItsOwnPlayers() {
+        Fixture fixture;
+        QVERIFY(fixture.put(2, "good", 1.0));
+        SlowRoot slow(fixture.root(0), 2.5, SlowRoot::FirstOnly);
+        if (!slow.whyNot().isEmpty())
+            QSKIP(qPrintable(slow.whyNot()));
+        QVERIFY(QFile::copy(fixture.tone(1.0), slow.source() + kFile));
+        PlayerTrio trio(PlayerSettings::book1(), fixture.roots(), factory);
+        SoundRecorder recorder;
+        recorder.start();
+        StallWatch watch;
+        trio.play(kFile);
+        runEventLoop(600);
+        const int streamsAtOnce = playingStreams();
+        watch.skipOwnWork();
+        runEventLoop(600);
+        trio.stop(); // the slow root has not even answered the look-up yet
+        runEventLoop(7000);
+        const int streamsAfterTheSlowRootAnswered = playingStreams();
+        const SoundMeasure sound = measure(recorder.stop());
+        QCOMPARE(streamsAtOnce, 1);
+        QCOMPARE(streamsAfterTheSlowRootAnswered, 0);
+        // the good copy's one second, and nothing after the stop
+        QVERIFY2(sound.soundingSeconds > 0.8 && sound.soundingSeconds < 1.3,
+                 qPrintable(QString::number(sound.soundingSeconds)));
+        QVERIFY2(watch.longestMs() < 1000, qPrintable(QString::number(watch.longestMs()))); // a hang
+    }
+
+    // Slow is not broken: left alone, the slow root's copy sounds once its
+    // disk has answered.
+    void aSlowRootSoundsOnceItAnswers() {
+        Fixture fixture;
+        SlowRoot slow(fixture.root(1), 0.3); // the decoder meets it some twenty times
+        if (!slow.whyNot().isEmpty())
+            QSKIP(qPrintable(slow.whyNot()));
+        QVERIFY(QFile::copy(fixture.tone(3.0), slow.source() + kFile));
+        PlayerTrio trio(PlayerSettings::book1(), fixture.roots(), factory);
+        trio.play(kFile);
+        QVERIFY(QTest::qWaitFor([] { return playingStreams() == 1; }, 20000));
+        trio.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 0, 3000);
+    }
+
+    // The end of a window silences its players at once, and the end of the
+    // engine does not wait for a thread that the disk holds up.
+    void theEngineEndsWithoutWaitingForAHungRoot() {
+        Fixture fixture;
+        QVERIFY(fixture.put(2, "good", 3.0));
+        SlowRoot slow(fixture.root(0), 3.0);
+        if (!slow.whyNot().isEmpty())
+            QSKIP(qPrintable(slow.whyNot()));
+        QVERIFY(QFile::copy(fixture.tone(1.0), slow.source() + kFile));
+        auto engine = std::make_unique<MediaEngine>();
+        engine->start();
+        auto trio = std::make_unique<PlayerTrio>(PlayerSettings::book1(), fixture.roots(), *engine);
+        trio->play(kFile);
+        QVERIFY(QTest::qWaitFor([] { return playingStreams() == 1; }, 3000));
+        trio.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 0, 1000);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!engine->finish(QDeadlineTimer(200))); // thread 1 still waits for the disk
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        engine.reset(); // waits for the disk, then ends cleanly
     }
 
     void passesAreCounted() {

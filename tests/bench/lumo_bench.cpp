@@ -5,9 +5,9 @@
 #include "app/window_registry.h"
 #include "assets/picture_store.h"
 #include "books/book_catalogue.h"
-#include "media/player_trio.h"
 #include "media/media_engine.h"
 #include "media/media_log.h"
+#include "media/player_trio.h"
 #include "support/fake_player.h"
 #include "support/program_fixture.h"
 
