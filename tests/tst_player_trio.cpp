@@ -26,6 +26,9 @@ private Q_SLOTS:
         PlayerTrio trio(PlayerSettings::book1(), MediaRoots({"/nowhere/one", "/nowhere/two/", "C:\\x\\"}),
                         players);
         trio.play(file);
+        QCOMPARE(players.players().size(), std::size_t(3));
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(players.players()[std::size_t(k)]->root, k); // player k serves root k
         QCOMPARE(players.log,
                  (QStringList{"set /nowhere/one/" + file, "set /nowhere/two/" + file, "set C:\\x\\" + file}));
     }

@@ -471,6 +471,7 @@ private Q_SLOTS:
         // three passes of half a second: 1.5 s of sound, whatever the gaps
         QVERIFY2(sound.soundSeconds > 1.25 && sound.soundSeconds < 1.75,
                  qPrintable(QString::number(sound.soundSeconds)));
+        qInfo("three passes: %.3f s of sound within %.3f s", sound.soundSeconds, sound.soundingSeconds);
     }
 
     void pagesOfBothBooksSoundOverTheStartUpSound() {

@@ -5,10 +5,20 @@ set -eu
 build=${1:-build-release}
 here=$(cd "$(dirname "$0")/.." && pwd)
 pulse=$(mktemp -d)
-trap '"$here/tests/sound/pulse-server.sh" stop "$pulse"; rm -rf "$pulse"' EXIT
+xdir=$(mktemp -d)
+trap '"$here/tests/sound/pulse-server.sh" stop "$pulse"; "$here/tests/x11/x-server.sh" stop "$xdir"; rm -rf "$pulse" "$xdir"' EXIT
 "$here/tests/sound/pulse-server.sh" start "$pulse"
-export PULSE_SERVER="unix:$pulse/native" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$pulse/run"
-"$build/tests/lumo_bench"
+"$here/tests/x11/x-server.sh" start "$xdir" 94
+mkdir -p "$pulse/run" && chmod 700 "$pulse/run"
+export PULSE_SERVER="unix:$pulse/native" XDG_RUNTIME_DIR="$pulse/run"
+# What a user meets: a real X server with a window manager. The program timed
+# at start-up is the build whose roots are the end-to-end folders, with the
+# start-up sound in root 3.
+roots="$build/tests/e2e"
+mkdir -p "$roots/root1" "$roots/root2" "$roots/root3"
+ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=220:duration=2" -c:a aac "$roots/root3/2020.mp4"
+DISPLAY=:94 QT_QPA_PLATFORM=xcb LUMO_BENCH_PROGRAM="$build/tests/lumo-e2e" "$build/tests/lumo_bench"
+export QT_QPA_PLATFORM=offscreen
 
 # The longest event-loop stall while a trio meets each bad file (the sound
 # tests' table, in this build), against the floor: the same watch, with the

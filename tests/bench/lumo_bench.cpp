@@ -10,28 +10,34 @@
 #include "media/player_trio.h"
 #include "support/fake_player.h"
 #include "support/program_fixture.h"
+#include "support/slow_root.h"
+#include "support/sound_recorder.h"
+#include "support/x_client.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
-#include <QAudioOutput>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
-#include <QMediaPlayer>
+#include <QMenuBar>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 using namespace lumo;
 
 namespace {
-
-QElapsedTimer sinceStart;
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -53,64 +59,61 @@ void row(const char* what, double value, double baseline, const char* unit, cons
     std::fflush(stdout);
 }
 
-// Reports the time from process start to the first paint of a window.
-class FirstPaint : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !done) {
-            done = true;
-            std::printf("%.3f\n", sinceStart.nsecsElapsed() / 1e6);
-            std::fflush(stdout);
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        }
-        return false;
-    }
-    bool done = false;
-};
+// --- Start-up as a user sees it: from exec to the main window mapped on the
+// X server with its window manager, polled from outside.
 
-int startupRun(int argc, char* argv[], const QString& which) {
-    prepareMediaBackend();
+// The child "empty": a maximised QMainWindow with the same three-entry menu
+// bar and nothing else.
+int emptyWindow(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    routeMediaMessages();
-    FirstPaint watcher;
-    MediaEngine realPlayers;
-    realPlayers.start();
-    testing::FakePlayerFactory silentPlayers;
-    MediaPlayerFactory& players = which == "lumo-silent" ? static_cast<MediaPlayerFactory&>(silentPlayers)
-                                                         : static_cast<MediaPlayerFactory&>(realPlayers);
-    WindowRegistry registry;
-    std::unique_ptr<QMainWindow> empty;
-    if (which == "empty") {
-        empty = std::make_unique<QMainWindow>();
-        empty->setCentralWidget(new QWidget);
-        empty->centralWidget()->installEventFilter(&watcher);
-        empty->showMaximized();
-    } else {
-        defineWindows(registry, players, MediaRoots::builtIn());
-        QWidget* main = registry.show("Form1");
-        static_cast<QMainWindow*>(main)->centralWidget()->installEventFilter(&watcher);
-    }
+    QMainWindow window;
+    window.setCentralWidget(new QWidget);
+    for (const char* entry : {"Galadi", "Su", "Ndurui"})
+        window.menuBar()->addAction(QString::fromLatin1(entry));
+    window.showMaximized();
+    QTimer::singleShot(1500, &app, &QCoreApplication::quit);
     return app.exec();
 }
 
-double timeStartup(const QString& which) {
+double msToMapped(testing::XClient& x, const QString& program, const QStringList& arguments) {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"startup", which});
-    child.waitForFinished(30000);
-    return child.readAllStandardOutput().trimmed().toDouble();
+    QElapsedTimer clock;
+    clock.start();
+    child.start(program, arguments);
+    double mapped = -1;
+    while (clock.elapsed() < 10000) {
+        for (auto window : x.stacking())
+            if (x.viewable(window))
+                mapped = clock.nsecsElapsed() / 1e6;
+        if (mapped >= 0)
+            break;
+        QThread::usleep(500);
+    }
+    child.kill();
+    child.waitForFinished();
+    while (!x.stacking().empty())
+        QThread::msleep(5);
+    return mapped;
 }
 
-void startupFigures() {
-    std::vector<double> empty, lumo, silent;
-    for (int run = 0; run < 9; ++run) {
-        empty.push_back(timeStartup("empty"));
-        lumo.push_back(timeStartup("lumo"));
-        silent.push_back(timeStartup("lumo-silent"));
+void startupFigures(const QString& program) {
+    testing::XClient x(qEnvironmentVariable("DISPLAY"));
+    if (!x.connected() || program.isEmpty()) {
+        std::printf("| start-up | no X server or program given | | |\n");
+        return;
     }
-    row("start-up to first paint of the main window (median of 9)", median(lumo), median(empty), "ms",
-        "empty maximised QMainWindow");
-    row("the same with recording players instead of the sound stack", median(silent), median(empty), "ms",
-        "empty maximised QMainWindow");
+    std::vector<double> empty, lumo;
+    for (int run = 0; run < 11; ++run) {
+        empty.push_back(msToMapped(x, QCoreApplication::applicationFilePath(), {"empty"}));
+        lumo.push_back(msToMapped(x, program, {}));
+    }
+    row("start-up, exec to main window mapped, Xvfb + openbox (median of 11)", median(lumo), median(empty),
+        "ms", "empty maximised QMainWindow, same menu bar");
+}
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
 }
 
 template <typename F> double msOf(F&& f) {
@@ -120,76 +123,240 @@ template <typename F> double msOf(F&& f) {
     return timer.nsecsElapsed() / 1e6;
 }
 
-void soundFigures() {
+// --- Time on the user-interface thread of each handler, with the real
+// sound engine, for several shelves.
+void handlerFigures(const QString& tone) {
+    const char* shelves[] = {"files in one root", "files in all three roots", "bad files", "a slow root"};
+    for (const char* shelf : shelves) {
+        QTemporaryDir dir;
+        for (const char* root : {"r1", "r2", "r3"})
+            QDir(dir.path()).mkdir(root);
+        const MediaRoots roots({dir.filePath("r1"), dir.filePath("r2"), dir.filePath("r3")});
+        std::unique_ptr<testing::SlowRoot> slow;
+        const QString shelfName = QString::fromLatin1(shelf);
+        QStringList names{"2020.mp4"};
+        for (const PageSpec& page : BookCatalogue::pages())
+            names << page.narration;
+        for (const QString& name : names) {
+            if (shelfName == "files in one root") {
+                QFile::copy(tone, roots.location(2, name));
+            } else if (shelfName == "files in all three roots") {
+                for (int k = 0; k < 3; ++k)
+                    QFile::copy(tone, roots.location(k, name));
+            } else if (shelfName == "bad files") {
+                QFile garbage(roots.location(0, name));
+                garbage.open(QIODevice::WriteOnly);
+                garbage.write(QByteArray(5000, 'x'));
+                QDir().mkdir(roots.location(1, name));
+                QFile::copy(tone, roots.location(2, name));
+            }
+        }
+        if (shelfName == "a slow root") {
+            slow = std::make_unique<testing::SlowRoot>(roots.root(0), 1.0);
+            if (!slow->whyNot().isEmpty()) {
+                std::printf("| handlers with a slow root | skipped: %s | | |\n", qPrintable(slow->whyNot()));
+                continue;
+            }
+            for (const QString& name : names) {
+                QFile::copy(tone, slow->source() + name);
+                QFile::copy(tone, roots.location(2, name));
+            }
+        }
+
+        MediaEngine engine;
+        std::map<QString, std::vector<double>> times;
+        {
+            WindowRegistry registry;
+            defineWindows(registry, engine, roots, [] { return false; });
+            times["creation and Load of the main window"].push_back(msOf([&] { registry.show("Form1"); }));
+            engine.start();
+            QTest::qWait(300);
+            auto click = [&](const QString& window, const char* button) {
+                // The handler alone: click() would also repaint the button.
+                auto* control = registry.window(window)->findChild<QAbstractButton*>(button);
+                return msOf([&] { Q_EMIT control->clicked(false); });
+            };
+            auto menu = [&](const char* entry) {
+                auto* action = registry.window("Form1")->findChild<QAction*>(entry);
+                return msOf([&] { action->trigger(); });
+            };
+            for (int round = 0; round < 3; ++round) {
+                for (int book : {1, 2}) {
+                    QString page = BookCatalogue::firstPage(book);
+                    registry.show(page);
+                    do {
+                        times["play"].push_back(click(page, "Command1"));
+                        QCoreApplication::processEvents();
+                        const QString next = BookCatalogue::page(page).nextPage;
+                        if (!registry.window(next)) { // its first creation decodes its pictures
+                            registry.show(next);
+                            registry.hide(*registry.window(next));
+                        }
+                        times["next"].push_back(click(page, "Command2"));
+                        QCoreApplication::processEvents();
+                        times["previous"].push_back(click(next, "Command4"));
+                        QCoreApplication::processEvents();
+                        times["next"].push_back(click(page, "Command2"));
+                        QCoreApplication::processEvents();
+                        page = next;
+                    } while (page != BookCatalogue::firstPage(book));
+                    times["close"].push_back(click(page, "Command3"));
+                    QCoreApplication::processEvents();
+                }
+                times["menu: Galadi"].push_back(menu("CH2"));
+                times["menu: Su"].push_back(menu("CH3"));
+                QTest::qWait(50);
+            }
+            QTest::qWait(500);
+        }
+        for (const auto& [handler, samples] : times)
+            std::printf(
+                "| UI-thread time of %s, %s (99th percentile of %zu) | %.3f ms | 1 ms (goal) | %.3f |\n",
+                qPrintable(handler), shelf, samples.size(), percentile(samples, 0.99),
+                percentile(samples, 0.99));
+        std::fflush(stdout);
+    }
+}
+
+// --- Click to sound, from the sound server's monitor: where in the
+// recording the narration starts, against where the recording stood at the
+// click.
+class Monitor {
+public:
+    void start() {
+        parec_.start("parec", {"--device=lumo_sink.monitor", "--format=float32le", "--rate=48000",
+                               "--channels=1", "--raw", "--latency-msec=5"});
+        parec_.waitForStarted();
+        QTest::qWait(400);
+    }
+    qint64 samplesSoFar() {
+        parec_.waitForReadyRead(0);
+        data_ += parec_.readAllStandardOutput();
+        return data_.size() / 4;
+    }
+    // Milliseconds from sample `from` to the first 5 ms window that sounds.
+    double onsetAfter(qint64 from) {
+        QTest::qWait(1500);
+        samplesSoFar();
+        parec_.kill();
+        parec_.waitForFinished();
+        const float* samples = reinterpret_cast<const float*>(data_.constData());
+        const qint64 count = data_.size() / 4;
+        for (qint64 i = from; i + 240 < count; i += 240) {
+            double energy = 0;
+            for (int j = 0; j < 240; ++j)
+                energy += samples[i + j] * samples[i + j];
+            if (std::sqrt(energy / 240) > 0.01)
+                return (i - from) / 48.0;
+        }
+        return -1;
+    }
+
+private:
+    QProcess parec_;
+    QByteArray data_;
+};
+
+void clickToSoundFigures(const QString& tone) {
     QTemporaryDir dir;
     for (const char* root : {"r1", "r2", "r3"})
         QDir(dir.path()).mkdir(root);
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
-                            "-c:a", "aac", dir.filePath("r3/1.m4a")});
-    ffmpeg.waitForFinished();
     const MediaRoots roots({dir.filePath("r1"), dir.filePath("r2"), dir.filePath("r3")});
-    MediaEngine factory;
-    factory.start();
-
-    std::vector<double> create, play, stop, naivePlay, naiveStop;
-    {
-        PlayerTrio warmUp(PlayerSettings::book1(), roots, factory); // the backend's one-time start
-        warmUp.play("1.m4a");
-        QTest::qWait(300);
-        warmUp.stop();
+    QFile::copy(tone, roots.location(2, "1.m4a"));
+    std::vector<double> lumo, gst;
+    MediaEngine engine;
+    WindowRegistry registry;
+    defineWindows(registry, engine, roots, [] { return false; });
+    registry.show("Form1");
+    engine.start();
+    QTest::qWait(500);
+    for (int run = 0; run < 7; ++run) {
+        {
+            registry.show("Form2");
+            QTest::qWait(300);
+            Monitor monitor;
+            monitor.start();
+            auto* play = registry.window("Form2")->findChild<QAbstractButton*>("Command1");
+            const qint64 at = monitor.samplesSoFar();
+            play->click();
+            lumo.push_back(monitor.onsetAfter(at));
+            registry.window("Form2")->close(); // a fresh page, and trio, each run
+            QTest::qWait(300);
+        }
+        {
+            Monitor monitor;
+            monitor.start();
+            QProcess gstLaunch;
+            const qint64 at = monitor.samplesSoFar();
+            gstLaunch.start("gst-launch-1.0",
+                            {"-q", "playbin", "uri=" + QUrl::fromLocalFile(tone).toString()});
+            gst.push_back(monitor.onsetAfter(at));
+            gstLaunch.waitForFinished();
+        }
     }
-    for (int run = 0; run < 5; ++run) {
-        std::unique_ptr<PlayerTrio> trio;
-        create.push_back(
-            msOf([&] { trio = std::make_unique<PlayerTrio>(PlayerSettings::book1(), roots, factory); }));
-        play.push_back(msOf([&] { trio->play("1.m4a"); }));
-        QTest::qWait(400);
-        play.push_back(msOf([&] { trio->play("1.m4a"); })); // again, as a second press
-        QTest::qWait(400);
-        stop.push_back(msOf([&] { trio->stop(); }));
+    row("click to sound, page's play button, recorded from the sound server (median of 7)", median(lumo),
+        median(gst), "ms", "cold gst-launch-1.0 playbin of the same file");
+}
 
-        // The naive use: set the source and play at once, stop when leaving.
-        std::vector<std::unique_ptr<QMediaPlayer>> naive;
-        naivePlay.push_back(msOf([&] {
-            for (int k = 0; k < 3; ++k) {
-                auto player = std::make_unique<QMediaPlayer>();
-                auto* output = new QAudioOutput(player.get());
-                player->setAudioOutput(output);
-                player->setSource(QUrl::fromLocalFile(roots.location(k, "1.m4a")));
-                player->play();
-                naive.push_back(std::move(player));
-            }
-        }));
-        QTest::qWait(400);
-        naiveStop.push_back(msOf([&] {
-            for (auto& player : naive)
-                player->stop();
-        }));
+// --- Resident memory, each in a process of its own.
+int memoryRun(int argc, char* argv[], const QString& which, const QString& tone) {
+    QApplication app(argc, argv);
+    routeMediaMessages();
+    if (which == "empty") {
+        QMainWindow window;
+        window.setCentralWidget(new QWidget);
+        for (const char* entry : {"Galadi", "Su", "Ndurui"})
+            window.menuBar()->addAction(QString::fromLatin1(entry));
+        window.showMaximized();
+        QTest::qWait(1500);
+        std::printf("%ld\n", residentKiB());
+        return 0;
     }
-    row("trio `play` on the UI thread, file in 1 of 3 roots", median(play), median(naivePlay), "ms",
-        "naive QMediaPlayer setSource+play");
-    row("trio `stop` on the UI thread, 2 of 3 roots without the file", median(stop), median(naiveStop), "ms",
-        "naive QMediaPlayer stop");
-    row("trio creation", median(create), median(naivePlay), "ms", "naive creation+play of three players");
-
-    // Memory: 63 idle players, then 20 trios that have played.
-    const long before = residentKiB();
-    std::vector<std::unique_ptr<PlayerTrio>> trios;
-    for (int i = 0; i < 21; ++i)
-        trios.push_back(std::make_unique<PlayerTrio>(PlayerSettings::book1(), roots, factory));
-    const long idle = residentKiB();
-    for (int i = 0; i < 20; ++i)
-        trios[std::size_t(i)]->play("1.m4a");
+    QTemporaryDir dir;
+    for (const char* root : {"r1", "r2", "r3"})
+        QDir(dir.path()).mkdir(root);
+    const MediaRoots roots({dir.filePath("r1"), dir.filePath("r2"), dir.filePath("r3")});
+    QFile::copy(tone, roots.location(2, "2020.mp4"));
+    for (const PageSpec& page : BookCatalogue::pages())
+        QFile::copy(tone, roots.location(2, page.narration));
+    MediaEngine engine;
+    WindowRegistry registry;
+    defineWindows(registry, engine, roots, [] { return false; });
+    registry.show("Form1");
+    engine.start();
     QTest::qWait(1500);
-    for (auto& trio : trios)
-        trio->stop();
-    QTest::qWait(200);
-    const long played = residentKiB();
-    row("resident memory added by 21 idle trios (63 players)", (idle - before) / 1024.0, before / 1024.0,
-        "MiB", "process before");
-    row("resident memory added by 20 trios that have played", (played - before) / 1024.0, before / 1024.0,
-        "MiB", "process before");
+    std::printf("%ld\n", residentKiB());
+    for (const PageSpec& page : BookCatalogue::pages()) {
+        registry.show(page.windowName);
+        registry.window(page.windowName)->findChild<QAbstractButton*>("Command1")->click();
+        QTest::qWait(100);
+    }
+    registry.show("frmAbout");
+    registry.show("frmAbout1");
+    QTest::qWait(2500); // every narration over
+    std::printf("%ld\n", residentKiB());
+    std::fflush(stdout);
+    return 0;
+}
+
+void memoryFigures(const QString& tone) {
+    auto run = [&](const QString& which) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {"memory", which, tone});
+        child.waitForFinished(60000);
+        QList<double> values;
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+            if (!line.trimmed().isEmpty())
+                values << line.trimmed().toDouble() / 1024.0;
+        return values;
+    };
+    const QList<double> empty = run("empty");
+    const QList<double> lumo = run("lumo");
+    if (empty.isEmpty() || lumo.size() < 2)
+        return;
+    row("resident memory, main window sounding", lumo[0], empty[0], "MiB", "empty maximised QMainWindow");
+    row("resident memory, all 23 windows created and every page played once", lumo[1], empty[0], "MiB",
+        "empty maximised QMainWindow");
 }
 
 void pageFigures() {
@@ -247,15 +414,25 @@ void pageFigures() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    sinceStart.start();
-    if (argc == 3 && QByteArray(argv[1]) == "startup")
-        return startupRun(argc, argv, QString::fromLatin1(argv[2]));
+    if (argc == 2 && QByteArray(argv[1]) == "empty")
+        return emptyWindow(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "memory")
+        return memoryRun(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     prepareMediaBackend();
     QApplication app(argc, argv);
     routeMediaMessages();
+    QTemporaryDir dir;
+    const QString tone = dir.filePath("tone.m4a");
+    testing::makeTone(tone, 440, 0.8);
+    if (argc == 2 && QByteArray(argv[1]) == "click") {
+        clickToSoundFigures(tone);
+        return 0;
+    }
     std::printf("| figure | value | baseline | ratio |\n|---|---|---|---|\n");
-    startupFigures();
+    startupFigures(qEnvironmentVariable("LUMO_BENCH_PROGRAM"));
+    clickToSoundFigures(tone);
+    memoryFigures(tone);
     pageFigures();
-    soundFigures();
+    handlerFigures(tone);
     return 0;
 }
