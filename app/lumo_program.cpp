@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
@@ -99,13 +98,13 @@ int runProgram(int argc, char* argv[], const MediaRoots& roots) {
         });
         status = registry.hasEnded() ? registry.exitStatus() : app.exec();
     } // every window and its players go here
-    // The program ends at once: the media threads are given a moment to
-    // close their streams, but one held up by a disk that does not answer
-    // is not waited for, and nothing of the sound stack is torn down piece
-    // by piece behind its own threads.
-    engine.finish(QDeadlineTimer(500));
-    std::fflush(nullptr);
-    std::_Exit(status);
+    // A media thread held up by a disk that does not answer is not waited
+    // for: the process ends, and its sound with it.
+    if (!engine.finish(QDeadlineTimer(500))) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
 
 } // namespace lumo

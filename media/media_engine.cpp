@@ -14,29 +14,22 @@
 namespace lumo {
 namespace {
 
-// One QMediaDevices per media thread, made there at first use and ended
-// with the thread: the players on the thread follow the default output
-// through it.
-thread_local QMediaDevices* devicesOfThread = nullptr;
-
-QMediaDevices* devicesOfThisThread() {
-    if (!devicesOfThread)
-        devicesOfThread = new QMediaDevices;
-    return devicesOfThread;
-}
-
 class RootThread final : public QThread {
 public:
-    explicit RootThread(int root) { setObjectName(QStringLiteral("lumo media %1").arg(root + 1)); }
+    RootThread(int root, SharedMediaDevices& devices) : devices_(devices) {
+        setObjectName(QStringLiteral("lumo media %1").arg(root + 1));
+    }
 
 protected:
     void run() override {
         exec();
         // The players handed back before the end go now, on their own thread.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete devicesOfThread;
-        devicesOfThread = nullptr;
+        devices_.endOnThisThread();
     }
+
+private:
+    SharedMediaDevices& devices_;
 };
 
 // What a window holds: it only posts requests to the player on the media
@@ -45,9 +38,9 @@ protected:
 // or for the disk.
 class ThreadedPlayer final : public MediaPlayer {
 public:
-    ThreadedPlayer(const PlayerSettings& settings, QThread& thread)
+    ThreadedPlayer(const PlayerSettings& settings, QThread& thread, SharedMediaDevices& devices)
         : latest_(std::make_shared<std::atomic<quint64>>(0)),
-          player_(new QtMediaPlayer(settings, latest_, devicesOfThisThread)) {
+          player_(new QtMediaPlayer(settings, latest_, devices)) {
         player_->moveToThread(&thread);
     }
     ~ThreadedPlayer() override {
@@ -76,7 +69,7 @@ private:
 
 MediaEngine::MediaEngine() {
     for (int k = 0; k < 3; ++k)
-        threads_[k] = std::make_unique<RootThread>(k);
+        threads_[k] = std::make_unique<RootThread>(k, devices_);
 }
 
 MediaEngine::~MediaEngine() {
@@ -84,7 +77,7 @@ MediaEngine::~MediaEngine() {
 }
 
 std::unique_ptr<MediaPlayer> MediaEngine::create(const PlayerSettings& settings, int root) {
-    return std::make_unique<ThreadedPlayer>(settings, *threads_.at(root));
+    return std::make_unique<ThreadedPlayer>(settings, *threads_.at(root), devices_);
 }
 
 void MediaEngine::start() {
@@ -106,7 +99,7 @@ void MediaEngine::start() {
                     if (checkBackend)
                         Q_EMIT backendMissing();
                 } else {
-                    devicesOfThisThread();
+                    devices_.get();
                     QMediaDevices::defaultAudioOutput();
                 }
                 delete warmUp;

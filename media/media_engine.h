@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/media_player.h"
+#include "media/qt_media_player.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -39,6 +40,7 @@ Q_SIGNALS:
     void backendMissing();
 
 private:
+    SharedMediaDevices devices_; // outlives the threads
     std::array<std::unique_ptr<QThread>, 3> threads_;
     bool started_ = false;
 };

@@ -8,14 +8,31 @@
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QMediaDevices>
+#include <QThread>
 #include <QUrl>
 
 namespace lumo {
 
+QMediaDevices* SharedMediaDevices::get() {
+    const std::lock_guard lock(mutex_);
+    if (!devices_) {
+        devices_ = new QMediaDevices;
+        madeOn_ = QThread::currentThreadId();
+    }
+    return devices_;
+}
+
+void SharedMediaDevices::endOnThisThread() {
+    const std::lock_guard lock(mutex_);
+    if (devices_ && madeOn_ == QThread::currentThreadId()) {
+        delete devices_;
+        devices_ = nullptr;
+    }
+}
+
 QtMediaPlayer::QtMediaPlayer(const PlayerSettings& settings,
-                             std::shared_ptr<const std::atomic<quint64>> latest,
-                             QMediaDevices* (*devicesOfThisThread)())
-    : settings_(settings), latest_(std::move(latest)), devicesOfThisThread_(devicesOfThisThread) {}
+                             std::shared_ptr<const std::atomic<quint64>> latest, SharedMediaDevices& devices)
+    : settings_(settings), latest_(std::move(latest)), devices_(devices) {}
 
 QtMediaPlayer::~QtMediaPlayer() {
     release();
@@ -50,7 +67,7 @@ void QtMediaPlayer::play(const QString& location, quint64 request) {
             });
     if (!followingDevices_) {
         followingDevices_ = true;
-        connect(devicesOfThisThread_(), &QMediaDevices::audioOutputsChanged, this,
+        connect(devices_.get(), &QMediaDevices::audioOutputsChanged, this,
                 &QtMediaPlayer::followDefaultOutput);
     }
     player_->setSource(QUrl::fromLocalFile(location));

@@ -294,6 +294,12 @@ private Q_SLOTS:
             QCOMPARE(sound.soundingSeconds, 0.0);
         else
             QVERIFY2(sound.soundingSeconds > 0.8, qPrintable(QString::number(sound.soundingSeconds)));
+        // Nothing is lost: the root that held the bad file still serves.
+        const QString after = QStringLiteral("after.m4a");
+        QVERIFY(QFile::copy(fixture.tone(1.0), fixture.root(root) + after));
+        trio.play(after);
+        QVERIFY(QTest::qWaitFor([] { return playingStreams() == 1; }, 3000));
+        trio.stop();
     }
 
     void playAgainStartsFromTheBeginning() {
