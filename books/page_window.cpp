@@ -6,7 +6,6 @@
 #include "app/window_registry.h"
 #include "assets/picture_store.h"
 
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -111,13 +110,6 @@ void PageWindow::turnTo(const QString& neighbour) {
     registry_.hide(*this);
     registry_.show(neighbour);
     trio_.stop();
-}
-
-void PageWindow::closeEvent(QCloseEvent* event) {
-    // Closed from its title bar, the page goes with everything it holds; its
-    // narration falls silent now, not when the page is finally deleted.
-    trio_.stop();
-    QWidget::closeEvent(event);
 }
 
 void PageWindow::closePage() {

@@ -27,9 +27,6 @@ public:
     void turnTo(const QString& neighbour);
     void closePage();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void buildPictures();
     void buildPad();

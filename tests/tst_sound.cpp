@@ -191,7 +191,10 @@ private Q_SLOTS:
     void init() {
         // The player component says nothing of its own, whatever happens.
         // (With windows, the offscreen platform has words of its own.)
-        if (qstrcmp(QTest::currentTestFunction(), "pagesOfBothBooksSoundOverTheStartUpSound") != 0)
+        const bool withWindows =
+            qstrcmp(QTest::currentTestFunction(), "pagesOfBothBooksSoundOverTheStartUpSound") == 0 ||
+            qstrcmp(QTest::currentTestFunction(), "closingAPageFromItsTitleBarSilencesIt") == 0;
+        if (!withWindows)
             QTest::failOnWarning(QRegularExpression(".*"));
         else
             QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support).*"));
@@ -501,6 +504,20 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(playingStreams(), 2);
         QVERIFY(registry.window("Form11")->isVisible());
+    }
+
+    // A page closed from its title bar goes, and its narration with it.
+    void closingAPageFromItsTitleBarSilencesIt() {
+        Fixture fixture;
+        QVERIFY(makeTone(fixture.root(1) + "1.m4a", 500, 4.0));
+        WindowRegistry registry([](const QString& message) { QFAIL(qPrintable(message)); }, [](int) {});
+        defineWindows(registry, factory, fixture.roots(), [] { return false; });
+        registry.show("Form2")->findChild<QAbstractButton*>("Command1")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 1, 3000);
+        registry.window("Form2")->close();
+        runEventLoop(300);
+        QCOMPARE(playingStreams(), 0);
+        QVERIFY(!registry.window("Form2"));
     }
 
     void volumeFollowsThePerceptualCurve_data() {

@@ -62,18 +62,33 @@ void row(const char* what, double value, double baseline, const char* unit, cons
 // --- Start-up as a user sees it: from exec to the main window mapped on the
 // X server with its window manager, polled from outside.
 
-// The child "empty": a maximised QMainWindow with the same three-entry menu
-// bar and nothing else.
+// The baseline window: a maximised QMainWindow with the same three-entry
+// menu bar and nothing else.
+std::unique_ptr<QMainWindow> showEmptyWindow() {
+    auto window = std::make_unique<QMainWindow>();
+    window->setCentralWidget(new QWidget);
+    for (const char* entry : {"Galadi", "Su", "Ndurui"})
+        window->menuBar()->addAction(QString::fromLatin1(entry));
+    window->showMaximized();
+    return window;
+}
+
 int emptyWindow(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setCentralWidget(new QWidget);
-    for (const char* entry : {"Galadi", "Su", "Ndurui"})
-        window.menuBar()->addAction(QString::fromLatin1(entry));
-    window.showMaximized();
+    const auto window = showEmptyWindow();
     QTimer::singleShot(1500, &app, &QCoreApplication::quit);
     return app.exec();
 }
+
+// Three empty media roots in a scratch folder.
+struct ScratchRoots {
+    ScratchRoots() {
+        for (const char* root : {"r1", "r2", "r3"})
+            QDir(dir.path()).mkdir(QString::fromLatin1(root));
+    }
+    QTemporaryDir dir;
+    const MediaRoots roots{{dir.filePath("r1"), dir.filePath("r2"), dir.filePath("r3")}};
+};
 
 double msToMapped(testing::XClient& x, const QString& program, const QStringList& arguments) {
     QProcess child;
@@ -128,10 +143,8 @@ template <typename F> double msOf(F&& f) {
 void handlerFigures(const QString& tone) {
     const char* shelves[] = {"files in one root", "files in all three roots", "bad files", "a slow root"};
     for (const char* shelf : shelves) {
-        QTemporaryDir dir;
-        for (const char* root : {"r1", "r2", "r3"})
-            QDir(dir.path()).mkdir(root);
-        const MediaRoots roots({dir.filePath("r1"), dir.filePath("r2"), dir.filePath("r3")});
+        const ScratchRoots scratch;
+        const MediaRoots& roots = scratch.roots;
         std::unique_ptr<testing::SlowRoot> slow;
         const QString shelfName = QString::fromLatin1(shelf);
         QStringList names{"2020.mp4"};
@@ -258,10 +271,8 @@ private:
 };
 
 void clickToSoundFigures(const QString& tone) {
-    QTemporaryDir dir;
-    for (const char* root : {"r1", "r2", "r3"})
-        QDir(dir.path()).mkdir(root);
-    const MediaRoots roots({dir.filePath("r1"), dir.filePath("r2"), dir.filePath("r3")});
+    const ScratchRoots scratch;
+    const MediaRoots& roots = scratch.roots;
     QFile::copy(tone, roots.location(2, "1.m4a"));
     std::vector<double> lumo, gst;
     MediaEngine engine;
@@ -303,19 +314,13 @@ int memoryRun(int argc, char* argv[], const QString& which, const QString& tone)
     QApplication app(argc, argv);
     routeMediaMessages();
     if (which == "empty") {
-        QMainWindow window;
-        window.setCentralWidget(new QWidget);
-        for (const char* entry : {"Galadi", "Su", "Ndurui"})
-            window.menuBar()->addAction(QString::fromLatin1(entry));
-        window.showMaximized();
+        const auto window = showEmptyWindow();
         QTest::qWait(1500);
         std::printf("%ld\n", residentKiB());
         return 0;
     }
-    QTemporaryDir dir;
-    for (const char* root : {"r1", "r2", "r3"})
-        QDir(dir.path()).mkdir(root);
-    const MediaRoots roots({dir.filePath("r1"), dir.filePath("r2"), dir.filePath("r3")});
+    const ScratchRoots scratch;
+    const MediaRoots& roots = scratch.roots;
     QFile::copy(tone, roots.location(2, "2020.mp4"));
     for (const PageSpec& page : BookCatalogue::pages())
         QFile::copy(tone, roots.location(2, page.narration));
