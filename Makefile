@@ -4,7 +4,7 @@ PRESET ?= dev
 BUILD_DIR := build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps test-deps configure build run test test-dev test-asan bench pictures clean
+.PHONY: all deps test-deps configure build run demo-media test test-dev test-asan bench pictures clean
 
 all: build
 
@@ -20,8 +20,13 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
-run: build
+# The dev build looks for its sounds in build/demo-media (root 3) too: made
+# here once, so that the books read aloud.
+run: build demo-media
 	$(BUILD_DIR)/lumo
+
+demo-media:
+	@[ -f $(BUILD_DIR)/demo-media/a9.m4a ] || { tools/install-deps.sh demo && tools/make-demo-media.sh $(BUILD_DIR)/demo-media; }
 
 # The whole suite twice: the normal build, then under AddressSanitizer,
 # UndefinedBehaviorSanitizer and LeakSanitizer.

@@ -1,6 +1,6 @@
 #include "app/lumo_program.h"
-#include "media/media_roots.h"
+#include "app/built_in_roots.h"
 
 int main(int argc, char* argv[]) {
-    return lumo::runProgram(argc, argv, lumo::MediaRoots::builtIn());
+    return lumo::runProgram(argc, argv, lumo::builtInMediaRoots());
 }

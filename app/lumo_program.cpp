@@ -1,14 +1,14 @@
 #include "app/lumo_program.h"
 
 #include "app/main_window.h"
-#include "app/platform_window.h"
-#include "app/window_registry.h"
 #include "assets/picture_store.h"
 #include "books/book_catalogue.h"
 #include "books/page_window.h"
 #include "info/info_window.h"
 #include "media/media_engine.h"
 #include "media/media_log.h"
+#include "shell/platform_window.h"
+#include "shell/window_registry.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,39 +1,31 @@
 #include "app/main_window.h"
 
-#include "app/picture_widgets.h"
-#include "app/platform_window.h"
-#include "app/twips.h"
-#include "app/window_registry.h"
-#include "assets/picture_store.h"
+#include "books/book_catalogue.h"
+#include "shell/picture_widgets.h"
+#include "shell/twips.h"
+#include "shell/window_registry.h"
+#include "shell/window_setup.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 
 namespace lumo {
 
 MainWindow::MainWindow(WindowRegistry& registry, MediaPlayerFactory& players, const MediaRoots& roots,
                        ExitQuestion askToExit)
-    : registry_(registry), trio_(PlayerSettings::mainWindow(), roots, players),
-      askToExit_(std::move(askToExit)) {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowIcon(PictureStore::icon(QStringLiteral("Form1.Icon")));
+    : registry_(registry), trio_(kPlayerSettings, roots, players), askToExit_(std::move(askToExit)) {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    paintWhite(*client);
+    setUpWindow(*this, QStringLiteral("Form1"), *client);
     setCentralWidget(client);
     buildPictures(client);
     buildMenu();
 
     // Restored, the client area is centred on the screen; the window opens maximised.
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const QSize size = restoredClientSize() + QSize(0, menuBar()->sizeHint().height());
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen));
+    setGeometry(centredOnScreen(restoredClientSize() + QSize(0, menuBar()->sizeHint().height())));
     setWindowState(Qt::WindowMaximized);
-    applyEmptyTitle(*this);
+    setTitle(*this, QString());
 }
 
 void MainWindow::buildPictures(QWidget* client) {
@@ -55,9 +47,9 @@ void MainWindow::buildPictures(QWidget* client) {
     setTabOrder(book1, book2);
     book1->setFocus();
     registry_.connectHandler(book1, &QPushButton::clicked,
-                             [this] { registry_.show(QStringLiteral("Form2")); });
+                             [this] { registry_.show(BookCatalogue::firstPage(1)); });
     registry_.connectHandler(book2, &QPushButton::clicked,
-                             [this] { registry_.show(QStringLiteral("Form13")); });
+                             [this] { registry_.show(BookCatalogue::firstPage(2)); });
 }
 
 void MainWindow::buildMenu() {

@@ -25,6 +25,7 @@ public:
     // The Click of "Ndurui". Failures are ignored here, never reported.
     void confirmExit();
 
+    static constexpr PlayerSettings kPlayerSettings{9, 150};           // the quiet, repeating start-up sound
     static constexpr QSize restoredClientSize() { return {917, 578}; } // 13755 x 8670 twips
 
 private:

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/twips.h"
 #include "media/media_player.h"
+#include "shell/twips.h"
 
 #include <QString>
 
@@ -30,9 +30,9 @@ struct PageSpec {
 
     static constexpr int kClientHeight = 8070;
     TwipsBox padButtonBox(PadButton button) const;
-    PlayerSettings playerSettings() const {
-        return book == 1 ? PlayerSettings::book1() : PlayerSettings::book2();
-    }
+    static constexpr PlayerSettings kBook1Players{100, 1};
+    static constexpr PlayerSettings kBook2Players{50, 1};
+    PlayerSettings playerSettings() const { return book == 1 ? kBook1Players : kBook2Players; }
 };
 
 // The fixed data of the two books.

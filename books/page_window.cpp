@@ -1,16 +1,12 @@
 #include "books/page_window.h"
 
-#include "app/picture_widgets.h"
-#include "app/platform_window.h"
-#include "app/twips.h"
-#include "app/window_registry.h"
-#include "assets/picture_store.h"
+#include "shell/picture_widgets.h"
+#include "shell/twips.h"
+#include "shell/window_registry.h"
+#include "shell/window_setup.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 
 namespace lumo {
 namespace {
@@ -43,17 +39,14 @@ PageWindow::PageWindow(const PageSpec& data, WindowRegistry& registry, MediaPlay
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint),
       data_(data), registry_(registry), trio_(data.playerSettings(), roots, players) {
-    setObjectName(data.windowName);
-    setWindowIcon(PictureStore::icon(data.windowName + QStringLiteral(".Icon")));
-    paintWhite(*this);
+    setUpWindow(*this, data.windowName, *this);
     buildPictures();
     buildPad();
 
     const QSize client = twipsSize(data.clientWidth, PageSpec::kClientHeight);
     setFixedSize(client);
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, client, screen));
-    applyEmptyTitle(*this);
+    setGeometry(centredOnScreen(client));
+    setTitle(*this, QString());
 }
 
 void PageWindow::buildPictures() {

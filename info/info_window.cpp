@@ -1,10 +1,11 @@
 #include "info/info_window.h"
 
-#include "app/picture_widgets.h"
-#include "app/platform_window.h"
-#include "app/twips.h"
-#include "app/window_registry.h"
 #include "assets/picture_store.h"
+#include "shell/picture_widgets.h"
+#include "shell/platform_window.h"
+#include "shell/twips.h"
+#include "shell/window_registry.h"
+#include "shell/window_setup.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -12,23 +13,6 @@
 
 namespace lumo {
 namespace {
-
-const std::array<InfoWindowData, 2> kInfoWindows{{
-    {"frmAbout",
-     "SU",
-     11490,
-     7545,
-     {5280, 6360, 1320, 960},
-     {8640, 120, 2730, 4530},
-     {-720, 480, 12915, 5565}},
-    {"frmAbout1",
-     "",
-     14115,
-     8685,
-     {10920, 6840, 1320, 960},
-     {11760, -120, 2490, 4635},
-     {240, 0, 13830, 8130}},
-}};
 
 // "Century" is rarely installed outside Windows: the program carries a free
 // Century Schoolbook clone and puts it in its place, registered the first
@@ -47,10 +31,6 @@ void provideCenturyFont() {
 
 } // namespace
 
-std::span<const InfoWindowData> InfoCatalogue::windows() {
-    return kInfoWindows;
-}
-
 QFont InfoWindow::captionFont() {
     provideCenturyFont();
     QFont font(QStringLiteral("Century"));
@@ -63,9 +43,7 @@ QFont InfoWindow::captionFont() {
 InfoWindow::InfoWindow(const InfoWindowData& data, WindowRegistry& registry)
     : QWidget(nullptr,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-    setObjectName(data.windowName);
-    setWindowIcon(PictureStore::icon(data.windowName + QStringLiteral(".Icon")));
-    paintWhite(*this);
+    setUpWindow(*this, data.windowName, *this);
 
     const QString prefix = data.windowName + QLatin1Char('.');
     // From the back: the text picture, the illustration, the button.
@@ -96,10 +74,7 @@ InfoWindow::InfoWindow(const InfoWindowData& data, WindowRegistry& registry)
 
     setFixedSize(twipsSize(data.clientWidth, data.clientHeight));
     setGeometry(QRect(firstClientPosition(), size()));
-    if (!data.title.isEmpty())
-        setWindowTitle(data.title);
-    else
-        applyEmptyTitle(*this);
+    setTitle(*this, data.title);
 }
 
 QToolButton* InfoWindow::closeButton() const {

@@ -1,32 +1,14 @@
 #pragma once
 
-#include "app/twips.h"
+#include "info/info_catalogue.h"
 
 #include <QWidget>
-
-#include <span>
 
 class QToolButton;
 
 namespace lumo {
 
 class WindowRegistry;
-
-// One information window's data: what frmAbout and frmAbout1 differ in.
-struct InfoWindowData {
-    QString windowName;
-    QString title; // empty: a title bar without text
-    int clientWidth;
-    int clientHeight;
-    TwipsBox closeButton;  // "Zabti"
-    TwipsBox illustration; // Image1, stretched
-    TwipsBox textPicture;  // Image2, natural size (the box equals the picture)
-};
-
-class InfoCatalogue {
-public:
-    static std::span<const InfoWindowData> windows();
-};
 
 // The template of the information windows: a text picture, an illustration
 // above it and the "Zabti" button that puts the window away.

@@ -6,14 +6,12 @@
 
 namespace lumo {
 
-// Fixed settings of the players of one window family.
+// Fixed settings of the players of one window family (the windows hold
+// their own).
 struct PlayerSettings {
     int volume;    // 0 (silent) to 100 (full)
     int playCount; // passes through the media after each assignment
 
-    static constexpr PlayerSettings mainWindow() { return {9, 150}; }
-    static constexpr PlayerSettings book1() { return {100, 1}; }
-    static constexpr PlayerSettings book2() { return {50, 1}; }
     friend constexpr bool operator==(const PlayerSettings&, const PlayerSettings&) = default;
 };
 

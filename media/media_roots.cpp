@@ -3,9 +3,11 @@
 namespace lumo {
 namespace {
 
+// A root written with backslashes is closed with one.
 QString withClosingSeparator(QString root) {
-    if (!root.endsWith(QLatin1Char('/')) && !root.endsWith(QLatin1Char('\\')))
-        root += QLatin1Char('/');
+    const QChar slash(QLatin1Char('/')), backslash(QLatin1Char('\\'));
+    if (!root.endsWith(slash) && !root.endsWith(backslash))
+        root += root.contains(backslash) && !root.contains(slash) ? backslash : slash;
     return root;
 }
 

@@ -13,7 +13,6 @@ class MediaRoots {
 public:
     explicit MediaRoots(std::array<QString, 3> roots);
 
-    static MediaRoots builtIn();       // this build's roots
     static MediaRoots windowsRoots();  // "C:\Program files\lumo\", ...
     static MediaRoots standardRoots(); // elsewhere: /usr/share/lumo/, ...
 

@@ -4,7 +4,7 @@
 // put each picture and button; and what the sound server plays, each sound a
 // tone of its own so that the recording names the file that played.
 #include "app/main_window.h"
-#include "app/twips.h"
+#include "shell/twips.h"
 #include "assets/picture_store.h"
 #include "books/book_catalogue.h"
 #include "info/info_window.h"
@@ -482,7 +482,7 @@ private Q_SLOTS:
             QVERIFY(iconLikeness(screen, main.clientOrigin, id, twipsRect(left, 7440, 700, 750)) > 0.9);
 
         // The start-up sound, quietly.
-        const double expected = expectedAmplitude(PlayerSettings::mainWindow().volume);
+        const double expected = expectedAmplitude(MainWindow::kPlayerSettings.volume);
         QVERIFY2(std::abs(heard[0] / expected - 1) < 0.3,
                  qPrintable(QStringLiteral("heard %1, expected %2").arg(heard[0]).arg(expected)));
 

@@ -3,7 +3,7 @@
 // device pixels, and a stretched picture is scaled smoothly from its source
 // to the device pixels rather than scaled for 96 dpi and then doubled. At 96 dpi the pictures on the screen
 // are their files' pixels exactly.
-#include "app/twips.h"
+#include "shell/twips.h"
 #include "assets/picture_store.h"
 #include "books/book_catalogue.h"
 #include "info/info_window.h"

@@ -2,7 +2,7 @@
 // maximised state, the start-up sound on Load, the book buttons, and its
 // close ending the program.
 #include "app/main_window.h"
-#include "app/platform_window.h"
+#include "shell/platform_window.h"
 #include "support/program_fixture.h"
 
 #include <QLabel>

@@ -3,11 +3,13 @@
 #include "media/media_roots.h"
 #include "media/player_trio.h"
 #include "support/fake_player.h"
+#include "support/program_fixture.h"
 
 #include <QTest>
 
 using namespace lumo;
 using lumo::testing::FakePlayerFactory;
+using lumo::testing::ProgramFixture;
 
 class TestPlayerTrio : public QObject {
     Q_OBJECT
@@ -23,7 +25,7 @@ private Q_SLOTS:
         QFETCH(QString, file);
         FakePlayerFactory players;
         // Roots that do not exist: play asks nothing of the file system.
-        PlayerTrio trio(PlayerSettings::book1(), MediaRoots({"/nowhere/one", "/nowhere/two/", "C:\\x\\"}),
+        PlayerTrio trio(PlayerSettings{100, 1}, MediaRoots({"/nowhere/one", "/nowhere/two/", "C:\\x\\"}),
                         players);
         trio.play(file);
         QCOMPARE(players.players().size(), std::size_t(3));
@@ -35,7 +37,7 @@ private Q_SLOTS:
 
     void replayAssignsAgainAndStopReachesAllThree() {
         FakePlayerFactory players;
-        PlayerTrio trio(PlayerSettings::book2(), MediaRoots::standardRoots(), players);
+        PlayerTrio trio(PlayerSettings{50, 1}, MediaRoots::standardRoots(), players);
         trio.stop(); // on a trio that never played
         trio.play("a1.m4a");
         trio.play("a1.m4a");
@@ -47,33 +49,32 @@ private Q_SLOTS:
         }
     }
 
+    // Each window family's players get that family's settings, all three alike.
     void familySettings_data() {
+        QTest::addColumn<QString>("window");
         QTest::addColumn<int>("volume");
         QTest::addColumn<int>("passes");
-        QTest::addColumn<int>("expectedVolume");
-        QTest::addColumn<int>("expectedPasses");
-        QTest::newRow("main window") << PlayerSettings::mainWindow().volume
-                                     << PlayerSettings::mainWindow().playCount << 9 << 150;
-        QTest::newRow("book 1") << PlayerSettings::book1().volume << PlayerSettings::book1().playCount << 100
-                                << 1;
-        QTest::newRow("book 2") << PlayerSettings::book2().volume << PlayerSettings::book2().playCount << 50
-                                << 1;
+        QTest::newRow("main window") << "Form1" << 9 << 150;
+        QTest::newRow("book 1, first page") << "Form2" << 100 << 1;
+        QTest::newRow("book 1, last page") << "Form10" << 100 << 1;
+        QTest::newRow("book 2, first page") << "Form13" << 50 << 1;
+        QTest::newRow("book 2, last page") << "Form21" << 50 << 1;
     }
     void familySettings() {
+        QFETCH(QString, window);
         QFETCH(int, volume);
         QFETCH(int, passes);
-        QFETCH(int, expectedVolume);
-        QFETCH(int, expectedPasses);
-        FakePlayerFactory players;
-        PlayerTrio trio({volume, passes}, MediaRoots::standardRoots(), players);
-        for (const auto& player : players.players())
-            QCOMPARE(player->settings, (PlayerSettings{expectedVolume, expectedPasses}));
+        ProgramFixture program;
+        program.show(window);
+        QCOMPARE(program.players.players().size(), std::size_t(3));
+        for (const auto& player : program.players.players())
+            QCOMPARE(player->settings, (PlayerSettings{volume, passes}));
     }
 
     void destroyingTheTrioEndsItsPlayers() {
         FakePlayerFactory players;
         {
-            PlayerTrio trio(PlayerSettings::book1(), MediaRoots::standardRoots(), players);
+            PlayerTrio trio(PlayerSettings{100, 1}, MediaRoots::standardRoots(), players);
             trio.play("1.m4a");
         }
         for (const auto& player : players.players())
@@ -106,14 +107,6 @@ private Q_SLOTS:
         QCOMPARE(MediaRoots::windowsRoots().location(2, "1.m4a"), QStringLiteral("D:\\lumo\\1.m4a"));
     }
 
-    void builtInRootsAreThisBuildsRoots() {
-        const MediaRoots builtIn = MediaRoots::builtIn();
-#if defined(Q_OS_WIN)
-        QCOMPARE(builtIn.root(0), MediaRoots::windowsRoots().root(0));
-#else
-        QCOMPARE(builtIn.root(2), MediaRoots::standardRoots().root(2));
-#endif
-    }
 };
 
 QTEST_MAIN(TestPlayerTrio)

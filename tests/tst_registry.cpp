@@ -1,7 +1,7 @@
 // The window registry: one window per kind, Load and Unload, show, hide,
 // close requests, the end of the program and failures inside handlers.
-#include "app/twips.h"
-#include "app/window_registry.h"
+#include "shell/twips.h"
+#include "shell/window_registry.h"
 
 #include <QCloseEvent>
 #include <QTest>

@@ -1,10 +1,10 @@
 // Real sound through a private PulseAudio null sink: which roots sound,
 // what bad files do, replay, stop, volume and passes.
 #include "app/lumo_program.h"
-#include "app/window_registry.h"
 #include "media/media_engine.h"
 #include "media/media_log.h"
 #include "media/player_trio.h"
+#include "shell/window_registry.h"
 #include "support/slow_root.h"
 #include "support/sound_recorder.h"
 
@@ -33,6 +33,7 @@ using namespace lumo::testing;
 namespace {
 
 constexpr auto kFile = "tone.m4a";
+constexpr PlayerSettings kFullOnce{100, 1}; // as book 1 plays
 
 class Fixture {
 public:
@@ -219,7 +220,7 @@ private Q_SLOTS:
         Fixture fixture;
         for (int k = 0; k < 3; ++k)
             QVERIFY(fixture.put(k, atRoots[k]));
-        PlayerTrio trio(PlayerSettings::book1(), fixture.roots(), factory);
+        PlayerTrio trio(kFullOnce, fixture.roots(), factory);
         int playing = -1;
         const SoundMeasure sound = playAndRecord(trio, 1800, &playing);
         QCOMPARE(playing, streams);
@@ -277,7 +278,7 @@ private Q_SLOTS:
             QVERIFY(fixture.put(goodRoot, "good"));
         if (kind == "unreadable" && QFile(fixture.file(root)).open(QIODevice::ReadOnly))
             QSKIP("this user may read every file");
-        PlayerTrio trio(PlayerSettings::book1(), fixture.roots(), factory);
+        PlayerTrio trio(kFullOnce, fixture.roots(), factory);
         SoundRecorder recorder;
         recorder.start();
         StallWatch watch;
@@ -308,7 +309,7 @@ private Q_SLOTS:
     void playAgainStartsFromTheBeginning() {
         Fixture fixture;
         QVERIFY(fixture.put(2, "good", 1.0));
-        PlayerTrio trio(PlayerSettings::book1(), fixture.roots(), factory);
+        PlayerTrio trio(kFullOnce, fixture.roots(), factory);
         SoundRecorder recorder;
         recorder.start();
         trio.play(kFile);
@@ -326,7 +327,7 @@ private Q_SLOTS:
     void playAgainAfterTheEndStartsAgain() {
         Fixture fixture;
         QVERIFY(fixture.put(0, "good", 0.5));
-        PlayerTrio trio(PlayerSettings::book1(), fixture.roots(), factory);
+        PlayerTrio trio(kFullOnce, fixture.roots(), factory);
         trio.play(kFile);
         QTest::qWait(1200); // ended
         const SoundMeasure sound = playAndRecord(trio, 1200);
@@ -337,7 +338,7 @@ private Q_SLOTS:
     void stopSilences() {
         Fixture fixture;
         QVERIFY(fixture.put(1, "good", 2.0));
-        PlayerTrio trio(PlayerSettings::book1(), fixture.roots(), factory);
+        PlayerTrio trio(kFullOnce, fixture.roots(), factory);
         SoundRecorder recorder;
         recorder.start();
         trio.play(kFile);
@@ -363,7 +364,7 @@ private Q_SLOTS:
         Fixture fixture;
         for (int k = 0; k < 3; ++k)
             QVERIFY(fixture.put(k, kind, 3.0));
-        PlayerTrio trio(PlayerSettings::book1(), fixture.roots(), factory);
+        PlayerTrio trio(kFullOnce, fixture.roots(), factory);
         trio.stop(); // never given a location
         SoundRecorder recorder;
         recorder.start();
@@ -389,7 +390,7 @@ private Q_SLOTS:
     // and one that goes away silences what the player played before.
     void eachAssignmentLooksAgain() {
         Fixture fixture;
-        PlayerTrio trio(PlayerSettings::book1(), fixture.roots(), factory);
+        PlayerTrio trio(kFullOnce, fixture.roots(), factory);
         trio.play(kFile);
         runEventLoop(300);
         QCOMPARE(playingStreams(), 0);
@@ -413,7 +414,7 @@ private Q_SLOTS:
         if (!slow.whyNot().isEmpty())
             QSKIP(qPrintable(slow.whyNot()));
         QVERIFY(QFile::copy(fixture.tone(1.0), slow.source() + kFile));
-        PlayerTrio trio(PlayerSettings::book1(), fixture.roots(), factory);
+        PlayerTrio trio(kFullOnce, fixture.roots(), factory);
         SoundRecorder recorder;
         recorder.start();
         StallWatch watch;
@@ -442,7 +443,7 @@ private Q_SLOTS:
         if (!slow.whyNot().isEmpty())
             QSKIP(qPrintable(slow.whyNot()));
         QVERIFY(QFile::copy(fixture.tone(3.0), slow.source() + kFile));
-        PlayerTrio trio(PlayerSettings::book1(), fixture.roots(), factory);
+        PlayerTrio trio(kFullOnce, fixture.roots(), factory);
         trio.play(kFile);
         QVERIFY(QTest::qWaitFor([] { return playingStreams() == 1; }, 20000));
         trio.stop();
@@ -460,7 +461,7 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(fixture.tone(1.0), slow.source() + kFile));
         auto engine = std::make_unique<MediaEngine>();
         engine->start();
-        auto trio = std::make_unique<PlayerTrio>(PlayerSettings::book1(), fixture.roots(), *engine);
+        auto trio = std::make_unique<PlayerTrio>(kFullOnce, fixture.roots(), *engine);
         trio->play(kFile);
         QVERIFY(QTest::qWaitFor([] { return playingStreams() == 1; }, 3000));
         trio.reset();

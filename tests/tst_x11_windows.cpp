@@ -1,7 +1,6 @@
 // What the X server and a real window manager hold for the program's
 // windows: titles without text, the maximised main window, information
 // windows off the taskbar and owned by nobody.
-#include "app/platform_window.h"
 #include "info/info_window.h"
 #include "support/program_fixture.h"
 
@@ -20,6 +19,10 @@ QString xprop(const QWidget* window, const char* property) {
     process.start("xprop", {"-id", QString::number(window->winId()), QString::fromLatin1(property)});
     process.waitForFinished(5000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+bool skipsTaskbar(const QWidget* window) {
+    return xprop(window, "_NET_WM_STATE").contains("_NET_WM_STATE_SKIP_TASKBAR");
 }
 
 } // namespace
@@ -49,14 +52,17 @@ private Q_SLOTS:
         QTest::newRow("frmAbout1") << "frmAbout1" << QByteArray();
         QTest::newRow("frmAbout") << "frmAbout" << QByteArray("SU");
     }
+    // Both names are there, and hold exactly the title: a name that is
+    // missing or unreadable is not an empty title.
     void titlesCarryNoText() {
         QFETCH(QString, window);
         QFETCH(QByteArray, title);
         QWidget* shown = program->show(window);
         QTest::qWait(200);
-        const NativeWindowFacts facts = nativeWindowFacts(*shown);
-        QVERIFY(facts.known);
-        QCOMPARE(facts.title, title);
+        // xprop shows a name that is there but empty as "NAME(TYPE) =".
+        const QString value = title.isEmpty() ? QString() : " \"" + QString::fromUtf8(title) + '"';
+        QCOMPARE(xprop(shown, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) =" + value);
+        QCOMPARE(xprop(shown, "WM_NAME"), "WM_NAME(STRING) =" + value);
     }
 
     void mainWindowIsMaximised() {
@@ -75,12 +81,12 @@ private Q_SLOTS:
         QFETCH(QString, window);
         auto* info = static_cast<InfoWindow*>(program->show(window));
         QTest::qWait(300);
-        QVERIFY(nativeWindowFacts(*info).skipsTaskbar);
+        QVERIFY(skipsTaskbar(info));
         info->closeButton()->click(); // hidden ...
         QTest::qWait(200);
         program->show(window); // ... and shown again
         QTest::qWait(300);
-        QVERIFY(nativeWindowFacts(*info).skipsTaskbar);
+        QVERIFY(skipsTaskbar(info));
         QVERIFY2(xprop(info, "WM_TRANSIENT_FOR").contains("not found"), "an information window has no owner");
         // the client area stands where its data puts it
         QCOMPARE(info->geometry().topLeft(), QPoint(156, 129));
@@ -89,7 +95,8 @@ private Q_SLOTS:
     void pagesKeepTheirTaskbarEntry() {
         QWidget* page = program->show("Form13");
         QTest::qWait(300);
-        QVERIFY(!nativeWindowFacts(*page).skipsTaskbar);
+        QVERIFY(xprop(page, "_NET_WM_STATE").startsWith("_NET_WM_STATE(ATOM)"));
+        QVERIFY(!skipsTaskbar(page));
         QVERIFY(xprop(page, "WM_TRANSIENT_FOR").contains("not found"));
     }
 };

@@ -2,7 +2,7 @@
 //   lumo_bench              all figures, as Markdown table rows
 //   lumo_bench startup X    (internal) one start-up to first paint: X = empty | lumo
 #include "app/lumo_program.h"
-#include "app/window_registry.h"
+#include "shell/window_registry.h"
 #include "assets/picture_store.h"
 #include "books/book_catalogue.h"
 #include "media/media_engine.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/window_registry.h"
+#include "shell/window_registry.h"
 #include "media/media_roots.h"
 #include "support/fake_player.h"
 

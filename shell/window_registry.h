@@ -43,7 +43,8 @@ public:
     // makes it visible, brings it to the front and activates it.
     QWidget* show(const QString& kind);
     void hide(QWidget& window);
-    // Destroys every window without its Unload handler and ends the program.
+    // Ends the program: every window is hidden at once, without its Unload
+    // handler, and destroyed with the registry; the event loop quits.
     [[noreturn]] void endProgram(int status = 0);
 
     // Runs one event handler to its end. A failure inside it ends the

@@ -1,7 +1,7 @@
-#include "app/picture_widgets.h"
+#include "shell/picture_widgets.h"
 
-#include "app/twips.h"
 #include "assets/picture_store.h"
+#include "shell/twips.h"
 
 #include <QLabel>
 #include <QPalette>

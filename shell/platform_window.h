@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-
 class QWidget;
 
 namespace lumo {
@@ -12,22 +10,14 @@ namespace lumo {
 // want a title bar without any text. Call once the native window exists.
 void applyEmptyTitle(QWidget& window);
 
-// Keeps a normal top-level window off the taskbar (no owner, not a tool
-// window, so it stays independent of the program's other windows). Call each
-// time before the window is shown.
+// Keeps a normal top-level window off the taskbar, with no owner, so that it
+// stays independent of the program's other windows (on Windows it becomes a
+// tool window). Call each time before the window is shown.
 void keepOffTaskbar(QWidget& window);
 
 // Whether the window system Qt is about to use can be reached. Qt aborts
 // with a core dump when its X11 platform finds no X server; asking first
 // lets the program say so in one line.
 bool displayReachable();
-
-// What the window system holds for a window: for tests.
-struct NativeWindowFacts {
-    bool known = false; // false where the platform gives no access
-    QByteArray title;
-    bool skipsTaskbar = false;
-};
-NativeWindowFacts nativeWindowFacts(const QWidget& window);
 
 } // namespace lumo

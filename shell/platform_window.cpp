@@ -1,4 +1,4 @@
-#include "app/platform_window.h"
+#include "shell/platform_window.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -29,17 +29,6 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
     const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return result;
-}
-
-QByteArray property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name) {
-    const auto cookie = xcb_get_property(connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
-    QByteArray value;
-    if (reply && reply->type != XCB_ATOM_NONE)
-        value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
-                           xcb_get_property_value_length(reply));
-    std::free(reply);
-    return value;
 }
 
 } // namespace
@@ -96,34 +85,6 @@ void keepOffTaskbar(QWidget& window) {
 #else
     Q_UNUSED(window);
 #endif
-}
-
-NativeWindowFacts nativeWindowFacts(const QWidget& window) {
-    NativeWindowFacts facts;
-#if defined(LUMO_HAVE_XCB)
-    if (xcb_connection_t* connection = x11Connection()) {
-        const auto id = xcb_window_t(window.effectiveWinId());
-        facts.known = true;
-        facts.title = property(connection, id, atom(connection, "_NET_WM_NAME"));
-        const QByteArray legacy = property(connection, id, atom(connection, "WM_NAME"));
-        if (facts.title.isEmpty())
-            facts.title = legacy;
-        const QByteArray states = property(connection, id, atom(connection, "_NET_WM_STATE"));
-        const xcb_atom_t skip = atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-        for (qsizetype at = 0; at + 4 <= states.size(); at += 4)
-            facts.skipsTaskbar |= *reinterpret_cast<const xcb_atom_t*>(states.constData() + at) == skip;
-    }
-#elif defined(Q_OS_WIN)
-    const HWND hwnd = reinterpret_cast<HWND>(window.effectiveWinId());
-    wchar_t text[256] = {};
-    GetWindowTextW(hwnd, text, 255);
-    facts.known = true;
-    facts.title = QString::fromWCharArray(text).toUtf8();
-    facts.skipsTaskbar = (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
-#else
-    Q_UNUSED(window);
-#endif
-    return facts;
 }
 
 bool displayReachable() {
