@@ -3,10 +3,10 @@
 // device pixels, and a stretched picture is scaled smoothly from its source
 // to the device pixels rather than scaled for 96 dpi and then doubled. At 96 dpi the pictures on the screen
 // are their files' pixels exactly.
-#include "shell/twips.h"
 #include "assets/picture_store.h"
 #include "books/book_catalogue.h"
 #include "info/info_window.h"
+#include "shell/twips.h"
 #include "support/program_fixture.h"
 
 #include <QLabel>
@@ -51,33 +51,37 @@ private Q_SLOTS:
     }
     void cleanup() { program.reset(); }
 
+    // Sizes and places in device-independent pixels, worked out by hand from
+    // the twips of the tables (15 twips to the pixel).
     void windowsKeepTheirLayoutInDeviceIndependentPixels_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QSize>("client");
-        for (const PageSpec& page : BookCatalogue::pages())
-            QTest::newRow(qPrintable(page.windowName))
-                << page.windowName << twipsSize(page.clientWidth, PageSpec::kClientHeight);
-        for (const InfoWindowData& info : InfoCatalogue::windows())
-            QTest::newRow(qPrintable(info.windowName))
-                << info.windowName << twipsSize(info.clientWidth, info.clientHeight);
+        QTest::addColumn<QRect>("playButton"); // null: no pad
+        QTest::addColumn<QRect>("sidePicture");
+        QTest::newRow("Form2") << "Form2" << QSize(661, 538) << QRect(568, 392, 40, 40)
+                               << QRect(544, 0, 113, 185);
+        QTest::newRow("Form13, pad shifted")
+            << "Form13" << QSize(661, 538) << QRect(567, 392, 40, 40) << QRect(536, 8, 113, 196);
+        QTest::newRow("Form20, picture above the top")
+            << "Form20" << QSize(661, 538) << QRect(568, 392, 40, 40) << QRect(544, -16, 113, 196);
+        QTest::newRow("Form21, narrower")
+            << "Form21" << QSize(651, 538) << QRect(560, 392, 40, 40) << QRect(536, 0, 113, 196);
+        QTest::newRow("frmAbout") << "frmAbout" << QSize(766, 503) << QRect() << QRect();
+        QTest::newRow("frmAbout1") << "frmAbout1" << QSize(941, 579) << QRect() << QRect();
     }
     void windowsKeepTheirLayoutInDeviceIndependentPixels() {
         QFETCH(QString, window);
         QFETCH(QSize, client);
+        QFETCH(QRect, playButton);
+        QFETCH(QRect, sidePicture);
         QWidget* shown = program->show(window);
         QCOMPARE(shown->size(), client);
         QCOMPARE(shown->devicePixelRatioF(), scale());
         const QPixmap screen = shown->grab();
         QCOMPARE(screen.size(), client * scale()); // device pixels
-        // Controls stay where the tables put them, in device-independent pixels.
-        if (window.startsWith("Form")) {
-            const PageSpec& page = BookCatalogue::page(window);
-            const TwipsBox box = page.padButtonBox(PadButton::Play);
-            QCOMPARE(shown->findChild<QWidget*>("Command1")->geometry(),
-                     twipsRect(box.left, box.top, box.width, box.height));
-            const TwipsBox& side = page.sidePicture;
-            QCOMPARE(shown->findChild<QWidget*>("Image2")->geometry(),
-                     twipsRect(side.left, side.top, side.width, side.height));
+        if (!playButton.isNull()) {
+            QCOMPARE(shown->findChild<QWidget*>("Command1")->geometry(), playButton);
+            QCOMPARE(shown->findChild<QWidget*>("Image2")->geometry(), sidePicture);
         }
     }
 

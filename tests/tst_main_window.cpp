@@ -5,10 +5,14 @@
 #include "shell/platform_window.h"
 #include "support/program_fixture.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+
+#include <cstdlib>
 
 using namespace lumo;
 using lumo::testing::ProgramFixture;
@@ -75,6 +79,11 @@ private Q_SLOTS:
     void restoredClientAreaIsCentred() {
         main->setWindowState(Qt::WindowNoState);
         QCOMPARE(main->centralWidget()->size(), QSize(917, 578));
+        const QPoint offCentre =
+            main->geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+        // QRect::center() rounds down: a pixel either way is centred
+        QVERIFY2(std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1,
+                 qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
         // Nothing is laid out again: the book 1 button keeps its place outside.
         QCOMPARE(main->centralWidget()->findChild<QPushButton*>("Command1")->pos(), QPoint(912, 496));
     }

@@ -4,9 +4,22 @@
 #include "shell/window_registry.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QTest>
 
 using namespace lumo;
+
+// Counts the windows shown while it lives.
+struct ShowWatch : QObject {
+    ShowWatch() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow())
+            ++shown;
+        return false;
+    }
+    int shown = 0;
+};
 
 class TestRegistry : public QObject {
     Q_OBJECT
@@ -133,8 +146,8 @@ private Q_SLOTS:
     }
 
     void endProgramDestroysEveryWindowWithoutUnload() {
-        registry->show("Main");
-        registry->show("Page");
+        QPointer<QWidget> main = registry->show("Main");
+        QPointer<QWidget> page = registry->show("Page");
         registry->hide(*registry->window("Page"));
         bool stepAfterEndRan = false;
         registry->runHandler([&] {
@@ -145,6 +158,11 @@ private Q_SLOTS:
         QCOMPARE(exits, 1);
         QVERIFY(registry->hasEnded());
         QVERIFY(registry->liveKinds().isEmpty());
+        QVERIFY(main && !main->isVisible()); // gone from the screen at once
+        QVERIFY(page && !page->isVisible());
+        registry.reset(); // as the program ends
+        QVERIFY(!main);
+        QVERIFY(!page);
         QVERIFY(!events.contains("unload Main"));
         QVERIFY(failures.isEmpty());
     }
@@ -184,13 +202,12 @@ private Q_SLOTS:
         QFETCH(bool, creation);
         failCreation = creation;
         failLoad = !creation;
+        ShowWatch watch;
         registry->runHandler([&] { registry->show("Main"); });
         QCOMPARE(failures.size(), 1);
         QCOMPARE(exits, 1);
         QVERIFY(registry->liveKinds().isEmpty());
-        // Nothing was ever visible.
-        for (QWidget* top : QApplication::topLevelWidgets())
-            QVERIFY(!top->isVisible());
+        QCOMPARE(watch.shown, 0); // nothing was ever on the screen, not even for a moment
     }
 
     void unknownKindIsAFailure() {
