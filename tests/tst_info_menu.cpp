@@ -98,14 +98,18 @@ private Q_SLOTS:
     }
 
     void bothOpenAtOnceAndSoundGoesOn() {
+        program->click("Form1", "Command1");
+        program->click("Form2", "Command1"); // the page's narration, over the start-up sound
         choose("CH2");
         choose("CH3");
         QVERIFY(program->registry->window("frmAbout")->isVisible());
         QVERIFY(program->registry->window("frmAbout1")->isVisible());
         static_cast<InfoWindow*>(program->registry->window("frmAbout"))->closeButton()->click();
         program->registry->window("frmAbout1")->close();
+        QCOMPARE(program->players.players().size(), std::size_t(6)); // the main window's and the page's
         for (const auto& player : program->players.players())
-            QCOMPARE(player->stops, 0);
+            QVERIFY(player->sounding());
+        QVERIFY(program->registry->window("Form2")->isVisible());
     }
 
     void escapeDoesNotCloseAnInformationWindow() {
@@ -200,13 +204,22 @@ private Q_SLOTS:
     void exitBoxAnswers() {
         QFETCH(int, key);
         QFETCH(bool, ends);
-        bool answered = false;
+        bool boxWasActive = false;
         QTimer::singleShot(0, this, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            QTest::keyClick(box, Qt::Key(key));
+            boxWasActive = box != nullptr;
+            if (box) {
+                QTest::keyClick(box, Qt::Key(key));
+                return;
+            }
+            // Not the active modal window: put whatever box there is away, so
+            // that the test fails below instead of waiting for ever.
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* other = qobject_cast<QMessageBox*>(top))
+                    other->reject();
         });
-        answered = askExitConfirmation();
+        const bool answered = askExitConfirmation();
+        QVERIFY(boxWasActive);
         QCOMPARE(answered, ends);
     }
 
