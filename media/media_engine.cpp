@@ -2,6 +2,7 @@
 
 #include "media/media_backend.h"
 #include "media/qt_media_player.h"
+#include "media/sink_latency.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>
@@ -99,6 +100,7 @@ void MediaEngine::start() {
                     if (checkBackend)
                         Q_EMIT backendMissing();
                 } else {
+                    shortenAudioSinkBuffers();
                     devices_.get();
                     QMediaDevices::defaultAudioOutput();
                 }

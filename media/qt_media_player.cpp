@@ -2,6 +2,7 @@
 
 #include "media/media_backend.h"
 #include "media/media_log.h"
+#include "media/sink_latency.h"
 
 #include <QAudio>
 #include <QAudioDevice>
@@ -53,6 +54,7 @@ void QtMediaPlayer::play(const QString& location, quint64 request) {
 
     if (!mediaBackendPresent())
         return; // the engine reports it
+    shortenAudioSinkBuffers();
     player_ = std::make_unique<QMediaPlayer>();
     output_ = new QAudioOutput(QMediaDevices::defaultAudioOutput(), player_.get());
     output_->setVolume(QAudio::convertVolume(float(settings_.volume) / 100.0f, QAudio::LogarithmicVolumeScale,

@@ -654,8 +654,9 @@ private Q_SLOTS:
             x->click(main.clientOrigin + QPoint(20, 300));
             QVERIFY(QTest::qWaitFor([&] { return x->active() == main.window; }, 3000));
         }
-        QTest::qWait(600);
-        QVERIFY(playingStreams() >= 3); // the start-up sound and two narrations
+        // the start-up sound and two narrations (the start-up sound's stream
+        // pauses for a moment as each pass begins again)
+        QVERIFY(QTest::qWaitFor([] { return playingStreams() >= 3; }, 1500));
         x->key("alt+F4");
         QVERIFY(program.waitForExit(5000));
         QCOMPARE(program.exitCode(), 0);

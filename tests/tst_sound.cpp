@@ -23,8 +23,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 using namespace lumo;
@@ -471,6 +473,38 @@ private Q_SLOTS:
         QVERIFY(!engine->finish(QDeadlineTimer(200))); // thread 1 still waits for the disk
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
         engine.reset(); // waits for the disk, then ends cleanly
+    }
+
+    // The sound server is fed from a short buffer, so that a sound starts at
+    // once; it must still flow without a gap, also with other sounds and
+    // tests busy beside it.
+    void aLongSoundFlowsWithoutDropouts() {
+        Fixture fixture;
+        QVERIFY(fixture.put(0, "good", 3.0));
+        PlayerTrio trio(kFullOnce, fixture.roots(), factory);
+        PlayerTrio beside({9, 1}, fixture.roots(), factory); // a second stream, quiet
+        SoundRecorder recorder;
+        recorder.start();
+        trio.play(kFile);
+        beside.play(kFile);
+        runEventLoop(3600);
+        const std::vector<float> samples = recorder.stop();
+        constexpr std::size_t kWindow = SoundRecorder::kRate / 200; // 5 ms
+        std::vector<double> levels;
+        for (std::size_t at = 0; at + kWindow <= samples.size(); at += kWindow) {
+            double energy = 0;
+            for (std::size_t i = at; i < at + kWindow; ++i)
+                energy += double(samples[i]) * samples[i];
+            levels.push_back(std::sqrt(energy / kWindow));
+        }
+        const auto first = std::find_if(levels.begin(), levels.end(), [](double l) { return l > 0.05; });
+        const auto last =
+            std::find_if(levels.rbegin(), levels.rend(), [](double l) { return l > 0.05; }).base();
+        QVERIFY(first < last);
+        const double seconds = double(last - first) * kWindow / SoundRecorder::kRate;
+        QVERIFY2(seconds > 2.9 && seconds < 3.2, qPrintable(QString::number(seconds)));
+        const long dropouts = std::count_if(first, last, [](double l) { return l < 0.05; });
+        QCOMPARE(dropouts, 0L);
     }
 
     void passesAreCounted() {
