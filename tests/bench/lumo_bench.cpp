@@ -2,12 +2,12 @@
 //   lumo_bench              all figures, as Markdown table rows
 //   lumo_bench startup X    (internal) one start-up to first paint: X = empty | lumo
 #include "app/lumo_program.h"
-#include "shell/window_registry.h"
 #include "assets/picture_store.h"
 #include "books/book_catalogue.h"
 #include "media/media_engine.h"
 #include "media/media_log.h"
 #include "media/player_trio.h"
+#include "shell/window_registry.h"
 #include "support/fake_player.h"
 #include "support/program_fixture.h"
 #include "support/slow_root.h"
@@ -224,8 +224,9 @@ void handlerFigures(const QString& tone) {
         }
         for (const auto& [handler, samples] : times)
             std::printf(
-                "| UI-thread time of %s, %s (99th percentile of %zu) | %.3f ms | 1 ms (goal) | %.3f |\n",
-                qPrintable(handler), shelf, samples.size(), percentile(samples, 0.99),
+                "| UI-thread time of %s, %s (99th percentile of %zu; median %.3f ms) | %.3f ms | 1 ms "
+                "(goal) | %.3f |\n",
+                qPrintable(handler), shelf, samples.size(), median(samples), percentile(samples, 0.99),
                 percentile(samples, 0.99));
         std::fflush(stdout);
     }
