@@ -55,16 +55,26 @@ void QtMediaPlayer::play(const QString& location, quint64 request) {
     if (!mediaBackendPresent())
         return; // the engine reports it
     shortenAudioSinkBuffers();
+    location_ = location;
+    request_ = request;
+    passesLeft_ = settings_.playCount;
+    startPass();
+}
+
+void QtMediaPlayer::startPass() {
+    // Each pass gets a player of its own: Qt's own looping seeks back at the
+    // end of the media, which now and then leaves the player at the end and
+    // silent for good.
     player_ = std::make_unique<QMediaPlayer>();
     output_ = new QAudioOutput(QMediaDevices::defaultAudioOutput(), player_.get());
     output_->setVolume(QAudio::convertVolume(float(settings_.volume) / 100.0f, QAudio::LogarithmicVolumeScale,
                                              QAudio::LinearVolumeScale));
     player_->setAudioOutput(output_);
-    player_->setLoops(settings_.playCount);
     connect(player_.get(), &QMediaPlayer::mediaStatusChanged, this, &QtMediaPlayer::onStatusChanged);
     connect(player_.get(), &QMediaPlayer::errorOccurred, this,
-            [this, location](QMediaPlayer::Error, const QString& why) {
-                qCWarning(lcMedia) << "silent:" << location << why;
+            [this](QMediaPlayer::Error, const QString& why) {
+                qCWarning(lcMedia) << "silent:" << location_ << why;
+                passesLeft_ = 0;
                 releaseLater();
             });
     if (!followingDevices_) {
@@ -72,7 +82,7 @@ void QtMediaPlayer::play(const QString& location, quint64 request) {
         connect(devices_.get(), &QMediaDevices::audioOutputsChanged, this,
                 &QtMediaPlayer::followDefaultOutput);
     }
-    player_->setSource(QUrl::fromLocalFile(location));
+    player_->setSource(QUrl::fromLocalFile(location_));
     player_->play(); // starts as soon as the file has opened
 }
 
@@ -81,8 +91,19 @@ void QtMediaPlayer::stop() {
 }
 
 void QtMediaPlayer::onStatusChanged(QMediaPlayer::MediaStatus status) {
-    if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
-        releaseLater(); // the last pass is over: nothing is held while silent
+    if (status != QMediaPlayer::EndOfMedia && status != QMediaPlayer::InvalidMedia)
+        return;
+    releaseLater(); // nothing is held while silent
+    if (status == QMediaPlayer::EndOfMedia && --passesLeft_ > 0) {
+        // The next pass, unless a stop or another sound has come first.
+        QMetaObject::invokeMethod(
+            this,
+            [this, request = request_] {
+                if (stillWanted(request) && !player_)
+                    startPass();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void QtMediaPlayer::release() {

@@ -34,11 +34,10 @@ private:
 // thread of its root, so that a slow disk or the sound stack holds up only
 // that thread, never the windows.
 //
-// It holds a QMediaPlayer only while it sounds: one is made for each
-// assignment and given back after stop, after the last pass, or when the
-// file fails. Only regular files (or links to them) are handed to the
-// player: a pipe, a device or a folder under a media name would hang or
-// upset the decoder, and means silence like a missing file.
+// It holds a QMediaPlayer only while it sounds: one is made for each pass
+// and given back at its end, after stop, or when the file fails. Only regular files (or links to them) are
+// handed to the player: a pipe, a device or a folder under a media name would hang or upset the decoder, and
+// means silence like a missing file.
 class QtMediaPlayer final : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +52,7 @@ public:
 
 private:
     bool stillWanted(quint64 request) const { return request == latest_->load(); }
+    void startPass();
     void release();
     void releaseLater();
     void onStatusChanged(QMediaPlayer::MediaStatus status);
@@ -62,6 +62,9 @@ private:
     const std::shared_ptr<const std::atomic<quint64>> latest_;
     SharedMediaDevices& devices_;
     bool followingDevices_ = false;
+    QString location_;    // of the latest assignment
+    quint64 request_ = 0; // its number
+    int passesLeft_ = 0;  // including the one that sounds
     std::unique_ptr<QMediaPlayer> player_;
     QAudioOutput* output_ = nullptr; // owned by player_
 };

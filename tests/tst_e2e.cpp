@@ -780,7 +780,10 @@ private Q_SLOTS:
         for (int step = 0; step < 3; ++step) {
             const PageSpec& page = BookCatalogue::page(pageName);
             x->click(padButtonOnScreen(window, page, PadButton::Play));
-            QTest::qWait(400);
+            // Under the tracer everything is slow: the narration must have
+            // begun (beside the start-up sound) before the page is left, or
+            // its file would rightly never be opened.
+            QVERIFY(QTest::qWaitFor([] { return playingStreams() >= 2; }, 5000));
             x->click(padButtonOnScreen(window, page, PadButton::Next));
             pageName = page.nextPage;
             window = waitForNewWindow({main.window, window});
