@@ -7,7 +7,7 @@
 #include "info/info_window.h"
 #include "media/media_engine.h"
 #include "media/media_log.h"
-#include "shell/platform_window.h"
+#include "shell/display_choice.h"
 #include "shell/window_registry.h"
 
 #include <QApplication>
@@ -70,9 +70,16 @@ void defineWindows(WindowRegistry& registry, MediaPlayerFactory& players, const 
 }
 
 int runProgram(int argc, char* argv[], const MediaRoots& roots) {
-    if (!displayReachable()) {
+    switch (prepareDisplay(argc, argv)) {
+    case DisplayChoice::NoDisplay:
         std::fprintf(stderr, "lumo: no display to show the book on\n");
         return 1;
+    case DisplayChoice::NoWaylandPlugin:
+        std::fprintf(stderr, "lumo: only a Wayland display is there, and Qt's Wayland platform plugin "
+                             "(qt6-wayland) is not installed\n");
+        return 1;
+    default:
+        break;
     }
     prepareMediaBackend();
     QApplication app(argc, argv);

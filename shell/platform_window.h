@@ -15,9 +15,4 @@ void applyEmptyTitle(QWidget& window);
 // tool window). Call each time before the window is shown.
 void keepOffTaskbar(QWidget& window);
 
-// Whether the window system Qt is about to use can be reached. Qt aborts
-// with a core dump when its X11 platform finds no X server; asking first
-// lets the program say so in one line.
-bool displayReachable();
-
 } // namespace lumo

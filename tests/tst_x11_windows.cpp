@@ -2,6 +2,7 @@
 // windows: titles without text, the maximised main window, information
 // windows off the taskbar and owned by nobody.
 #include "info/info_window.h"
+#include "shell/platform_window.h"
 #include "support/program_fixture.h"
 
 #include <QMainWindow>
@@ -82,14 +83,31 @@ private Q_SLOTS:
         auto* info = static_cast<InfoWindow*>(program->show(window));
         QTest::qWait(300);
         QVERIFY(skipsTaskbar(info));
-        info->closeButton()->click(); // hidden ...
-        QTest::qWait(200);
-        program->show(window); // ... and shown again
-        QTest::qWait(300);
-        QVERIFY(skipsTaskbar(info));
+        for (int round = 0; round < 3; ++round) {
+            info->closeButton()->click(); // hidden ...
+            QTest::qWait(200);
+            program->show(window); // ... and shown again
+            QTest::qWait(300);
+        }
+        // still off the taskbar, and the state names each thing once
+        const QString state = xprop(info, "_NET_WM_STATE");
+        QCOMPARE(state.count("_NET_WM_STATE_SKIP_TASKBAR"), 1);
+        QCOMPARE(state.count("_NET_WM_STATE_SKIP_PAGER"), 1);
         QVERIFY2(xprop(info, "WM_TRANSIENT_FOR").contains("not found"), "an information window has no owner");
         // the client area stands where its data puts it
         QCOMPARE(info->geometry().topLeft(), QPoint(156, 129));
+    }
+
+    // A window manager that leaves the state of a withdrawn window alone
+    // must not find the same atoms again at each showing.
+    void unmappedStateNamesEachAtomOnce() {
+        QWidget window;
+        window.winId(); // a native window, not mapped
+        for (int showing = 0; showing < 3; ++showing)
+            keepOffTaskbar(window);
+        const QString state = xprop(&window, "_NET_WM_STATE");
+        QCOMPARE(state.count("_NET_WM_STATE_SKIP_TASKBAR"), 1);
+        QCOMPARE(state.count("_NET_WM_STATE_SKIP_PAGER"), 1);
     }
 
     void pagesKeepTheirTaskbarEntry() {
