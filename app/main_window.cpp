@@ -23,7 +23,8 @@ MainWindow::MainWindow(WindowRegistry& registry, MediaPlayerFactory& players, co
     buildMenu();
 
     // Restored, the client area is centred on the screen; the window opens maximised.
-    setGeometry(centredOnScreen(restoredClientSize() + QSize(0, menuBar()->sizeHint().height())));
+    centreOnScreen(*this, restoredClientSize() + QSize(0, menuBar()->sizeHint().height()),
+                   registry.homeScreen());
     setWindowState(Qt::WindowMaximized);
     setTitle(*this, QString());
 }

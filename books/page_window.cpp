@@ -45,7 +45,7 @@ PageWindow::PageWindow(const PageSpec& data, WindowRegistry& registry, MediaPlay
 
     const QSize client = twipsSize(data.clientWidth, PageSpec::kClientHeight);
     setFixedSize(client);
-    setGeometry(centredOnScreen(client));
+    centreOnScreen(*this, client, registry.homeScreen());
     setTitle(*this, QString());
 }
 

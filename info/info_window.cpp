@@ -73,7 +73,7 @@ InfoWindow::InfoWindow(const InfoWindowData& data, WindowRegistry& registry)
     registry.connectHandler(zabti, &QToolButton::clicked, [this, &registry] { registry.hide(*this); });
 
     setFixedSize(twipsSize(data.clientWidth, data.clientHeight));
-    setGeometry(QRect(firstClientPosition(), size()));
+    placeOnScreen(*this, firstClientPosition(), registry.homeScreen());
     setTitle(*this, data.title);
 }
 

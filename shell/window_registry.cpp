@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 
 #include <exception>
@@ -107,6 +108,12 @@ void WindowRegistry::runHandler(const std::function<void()>& handler) {
 QWidget* WindowRegistry::window(const QString& kind) const {
     const auto found = slots_.find(kind);
     return found == slots_.end() ? nullptr : found->second.window.get();
+}
+
+QScreen* WindowRegistry::homeScreen() const {
+    const QWidget* main = kinds_.isEmpty() ? nullptr : window(kinds_.front());
+    QScreen* screen = main ? main->screen() : nullptr;
+    return screen ? screen : QGuiApplication::primaryScreen();
 }
 
 QString WindowRegistry::kindOf(const QWidget* window) const {

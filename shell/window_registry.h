@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+class QScreen;
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,6 +60,10 @@ public:
     }
 
     QWidget* window(const QString& kind) const;
+    // The screen that holds the main window (the kind defined first), where
+    // the other windows open; the primary screen until the main window
+    // exists. Null when there is no screen at all.
+    QScreen* homeScreen() const;
     QString kindOf(const QWidget* window) const;
     QStringList liveKinds() const;
     bool hasEnded() const { return ended_; }

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QString>
 
+class QScreen;
 class QWidget;
 
 namespace lumo {
@@ -12,9 +13,13 @@ namespace lumo {
 // area.
 void setUpWindow(QWidget& window, const QString& kind, QWidget& client);
 
-// A client area of the given size, centred on the screen. Throws when there
-// is no screen at all.
-QRect centredOnScreen(QSize clientSize);
+// Opens the window on the screen, with its client area of the given size
+// centred there. Throws when there is no screen at all (screen is null).
+void centreOnScreen(QWidget& window, QSize clientSize, QScreen* screen);
+
+// Opens the window on the screen, with its client area at a position given
+// from the screen's top left. Throws when there is no screen at all.
+void placeOnScreen(QWidget& window, QPoint clientPosition, QScreen* screen);
 
 // The window's title; an empty one leaves the title bar without any text.
 void setTitle(QWidget& window, const QString& title);

@@ -2,6 +2,7 @@
 // close requests, the end of the program and failures inside handlers.
 #include "shell/twips.h"
 #include "shell/window_registry.h"
+#include "shell/window_setup.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -208,6 +209,28 @@ private Q_SLOTS:
         QCOMPARE(exits, 1);
         QVERIFY(registry->liveKinds().isEmpty());
         QCOMPARE(watch.shown, 0); // nothing was ever on the screen, not even for a moment
+    }
+
+    // Messages are written in UTF-8 and read back as such, whatever the
+    // locale's own encoding.
+    void failureMessagesKeepTheirLetters() {
+        registry->runHandler([] { throw std::runtime_error("Le son « été.m4a » n’a pas pu être lu"); });
+        QCOMPARE(failures, QStringList{QString::fromUtf16(u"Le son \u00ab \u00e9t\u00e9.m4a \u00bb "
+                                                          u"n\u2019a pas pu \u00eatre lu")});
+    }
+
+    // No screen at all: the window is not made, and the user is told why.
+    void noScreenIsAFailureNotACrash() {
+        registry->define("Lost", {[] {
+                                      auto window = std::make_unique<QWidget>();
+                                      centreOnScreen(*window, QSize(200, 150), nullptr);
+                                      return window;
+                                  },
+                                  {},
+                                  {}});
+        registry->runHandler([&] { registry->show("Lost"); });
+        QCOMPARE(failures, QStringList{"There is no screen to show the window on."});
+        QCOMPARE(exits, 1);
     }
 
     void unknownKindIsAFailure() {
