@@ -1,5 +1,6 @@
 // Roots given when the program is built reach it exactly as written:
-// backslashes, a closing backslash, spaces and quotes included.
+// backslashes, a closing backslash (the last root has one), spaces and
+// quotes included.
 #include "app/built_in_roots.h"
 
 #include <QTest>
