@@ -18,6 +18,16 @@ roots="$build/tests/e2e"
 mkdir -p "$roots/root1" "$roots/root2" "$roots/root3"
 ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=220:duration=2" -c:a aac "$roots/root3/2020.mp4"
 DISPLAY=:94 QT_QPA_PLATFORM=xcb LUMO_BENCH_PROGRAM="$build/tests/lumo-e2e" "$build/tests/lumo_bench"
+# The same start-up in a Wayland session: the program finds Xwayland there.
+weston=$(mktemp -d)
+"$here/tests/wayland/weston.sh" start "$weston" lumo-bench
+(
+    export DISPLAY="$(cat "$weston/x-display")" WAYLAND_DISPLAY=lumo-bench XDG_RUNTIME_DIR="$weston/run" \
+        XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=offscreen
+    LUMO_BENCH_PROGRAM="$build/tests/lumo-e2e" "$build/tests/lumo_bench" startup "weston + Xwayland" | tail -n 1
+)
+"$here/tests/wayland/weston.sh" stop "$weston"
+rm -rf "$weston"
 export QT_QPA_PLATFORM=offscreen
 
 # The longest event-loop stall while a trio meets each bad file (the sound

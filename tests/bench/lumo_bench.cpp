@@ -90,14 +90,25 @@ struct ScratchRoots {
     const MediaRoots roots{{dir.filePath("r1"), dir.filePath("r2"), dir.filePath("r3")}};
 };
 
-double msToMapped(testing::XClient& x, const QString& program, const QStringList& arguments) {
+// The program's windows on the X server: the window manager's list, and the
+// large viewable windows, for window managers that keep no list (weston's).
+std::vector<testing::XClient::Window> shownWindows(const testing::XClient& x) {
+    std::vector<testing::XClient::Window> windows = x.stacking();
+    for (auto window : x.viewableTopLevels(QSize(200, 200)))
+        windows.push_back(window);
+    return windows;
+}
+
+double msToMapped(testing::XClient& x, const QString& program, const QStringList& arguments,
+                  const QProcessEnvironment& environment) {
     QProcess child;
+    child.setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
     child.start(program, arguments);
     double mapped = -1;
     while (clock.elapsed() < 10000) {
-        for (auto window : x.stacking())
+        for (auto window : shownWindows(x))
             if (x.viewable(window))
                 mapped = clock.nsecsElapsed() / 1e6;
         if (mapped >= 0)
@@ -106,24 +117,29 @@ double msToMapped(testing::XClient& x, const QString& program, const QStringList
     }
     child.kill();
     child.waitForFinished();
-    while (!x.stacking().empty())
+    while (!shownWindows(x).empty())
         QThread::msleep(5);
     return mapped;
 }
 
-void startupFigures(const QString& program) {
+// The program chooses its window system itself; the baseline is told X11.
+void startupFigures(const QString& program, const QString& session) {
     testing::XClient x(qEnvironmentVariable("DISPLAY"));
     if (!x.connected() || program.isEmpty()) {
         std::printf("| start-up | no X server or program given | | |\n");
         return;
     }
+    QProcessEnvironment chosen = QProcessEnvironment::systemEnvironment();
+    chosen.remove("QT_QPA_PLATFORM");
+    QProcessEnvironment x11 = chosen;
+    x11.insert("QT_QPA_PLATFORM", "xcb");
     std::vector<double> empty, lumo;
     for (int run = 0; run < 11; ++run) {
-        empty.push_back(msToMapped(x, QCoreApplication::applicationFilePath(), {"empty"}));
-        lumo.push_back(msToMapped(x, program, {}));
+        empty.push_back(msToMapped(x, QCoreApplication::applicationFilePath(), {"empty"}, x11));
+        lumo.push_back(msToMapped(x, program, {}, chosen));
     }
-    row("start-up, exec to main window mapped, Xvfb + openbox (median of 11)", median(lumo), median(empty),
-        "ms", "empty maximised QMainWindow, same menu bar");
+    const QByteArray what = "start-up, exec to main window mapped, " + session.toUtf8() + " (median of 11)";
+    row(what.constData(), median(lumo), median(empty), "ms", "empty maximised QMainWindow, same menu bar");
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -430,12 +446,16 @@ int main(int argc, char* argv[]) {
     QTemporaryDir dir;
     const QString tone = dir.filePath("tone.m4a");
     testing::makeTone(tone, 440, 0.8);
+    if (argc == 3 && QByteArray(argv[1]) == "startup") {
+        startupFigures(qEnvironmentVariable("LUMO_BENCH_PROGRAM"), QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
     if (argc == 2 && QByteArray(argv[1]) == "click") {
         clickToSoundFigures(tone);
         return 0;
     }
     std::printf("| figure | value | baseline | ratio |\n|---|---|---|---|\n");
-    startupFigures(qEnvironmentVariable("LUMO_BENCH_PROGRAM"));
+    startupFigures(qEnvironmentVariable("LUMO_BENCH_PROGRAM"), QStringLiteral("Xvfb + openbox"));
     clickToSoundFigures(tone);
     memoryFigures(tone);
     pageFigures();

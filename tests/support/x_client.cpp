@@ -139,6 +139,22 @@ bool XClient::viewable(Window window) const {
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+std::vector<XClient::Window> XClient::viewableTopLevels(QSize atLeast) const {
+    std::vector<Window> found;
+    auto tree = own(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+    if (!tree)
+        return found;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        auto geometry =
+            own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, children[i]), nullptr));
+        if (geometry && geometry->width >= atLeast.width() && geometry->height >= atLeast.height() &&
+            viewable(children[i]))
+            found.push_back(children[i]);
+    }
+    return found;
+}
+
 QImage XClient::screenshot() const {
     auto geometry = own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
     if (!geometry)

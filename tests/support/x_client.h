@@ -39,6 +39,9 @@ public:
     QList<QSize> iconSizes(Window window) const;           // the images of _NET_WM_ICON
     QRect clientGeometry(Window window) const;             // in root coordinates
     bool viewable(Window window) const;
+    // Viewable children of the root at least this large: the top-level
+    // windows (or their frames), for window managers that keep no list.
+    std::vector<Window> viewableTopLevels(QSize atLeast) const;
 
     QImage screenshot() const;
 
