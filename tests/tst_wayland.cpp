@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 using namespace lumo;
 using namespace lumo::testing;
@@ -37,8 +38,9 @@ struct Seen {
     QString title;
     QRect client;
     QRect frame;
-    QRect screen; // its available area
-    QRect real;   // where the X server holds its client area
+    QRect screen;                    // its available area
+    QRect real;                      // where the X server holds its client area
+    std::optional<QPoint> requested; // the position asked of the window manager
 };
 
 QRect parseRect(const QString& text) {
@@ -102,14 +104,16 @@ TourRun runTour(const QProcessEnvironment& session, const std::function<void(See
                       m.captured(6),
                       parseRect(m.captured(7)),
                       parseRect(m.captured(8)),
-                      parseRect(m.captured(9))};
+                      parseRect(m.captured(9)),
+                      QRect(),
+                      std::nullopt};
             if (look)
                 look(seen);
             run.windows << seen;
         }
     };
     while (process.state() != QProcess::NotRunning && clock.elapsed() < timeoutMs) {
-        process.waitForReadyRead(100);
+        QTest::qWait(50); // the event loop also drains the sound recorder's pipe
         readLines();
         run.errors += QString::fromUtf8(process.readAllStandardError()); // a full pipe would stop it
     }
@@ -180,7 +184,13 @@ private Q_SLOTS:
         session.insert("WAYLAND_DISPLAY", qEnvironmentVariable("LUMO_WESTON_SOCKET"));
         const XClient x(xDisplay());
         QVERIFY(x.connected());
-        const TourRun run = runTour(session, [&x](Seen& seen) { seen.real = x.clientGeometry(seen.id); });
+        // The window manager may still be placing a window that Qt already
+        // sees exposed: where it stands a moment later counts.
+        const TourRun run = runTour(session, [&x](Seen& seen) {
+            QTest::qWait(250);
+            seen.real = x.clientGeometry(seen.id);
+            seen.requested = x.requestedPosition(seen.id);
+        });
         QVERIFY2(run.finished && run.exitCode == 0 && run.out.contains("tour done"),
                  qPrintable(describe(run)));
         QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors)); // nothing on stderr
@@ -194,27 +204,46 @@ private Q_SLOTS:
         QVERIFY(main.maximised);
         QVERIFY2(main.real.width() >= 1200, qPrintable(describe(run)));
 
-        // The other windows stand where the layout puts them on the
+        // The other windows are asked for where the layout puts them on the
         // 1280x800 screen: pages centred, information windows at 2340, 1935
-        // twips. This window manager puts the frame, not the client area,
-        // at the requested point, so all may sit off by its frame's corner.
-        // (Where it puts a window shown again is its own affair: first
-        // showings only.)
+        // twips, at every showing.
+        const auto expected = [](const Seen& seen) {
+            return seen.kind.startsWith("frmAbout") ? QPoint(156, 129)
+                                                    : QPoint(640, 400) - QPoint(661, 538) / 2;
+        };
+        for (const Seen& seen : run.windows) {
+            if (seen.kind == "Form1")
+                continue;
+            QVERIFY2(seen.requested, qPrintable(seen.kind + " left its place to the window manager"));
+            QVERIFY2((*seen.requested - expected(seen)).manhattanLength() <= 1,
+                     qPrintable(QStringLiteral("%1 asked for %2,%3")
+                                    .arg(seen.kind)
+                                    .arg(seen.requested->x())
+                                    .arg(seen.requested->y())));
+        }
+        // And that is where they stand, but that this window manager puts
+        // the frame, not the client area, at the requested point, so that
+        // all sit off by its frame's corner. At times it leaves a request
+        // aside and puts the frame (its shadow included) in the screen's
+        // corner, as it does for windows that ask for no place; and where it
+        // puts a window shown again is its own affair: first showings only,
+        // and those in the corner left out.
+        const QPoint cornerSpot = main.client.topLeft() - main.frame.topLeft();
         QList<QPoint> offsets;
         QSet<QString> placed{"Form1"};
         for (const Seen& seen : run.windows) {
             if (placed.contains(seen.kind))
                 continue;
             placed << seen.kind;
-            const bool info = seen.kind.startsWith("frmAbout");
-            offsets << (info ? seen.real.topLeft() - QPoint(156, 129)
-                             : seen.real.center() - QPoint(640, 400));
+            if (seen.real.topLeft() != cornerSpot)
+                offsets << seen.real.topLeft() - *seen.requested;
         }
+        QVERIFY2(offsets.size() >= 3, qPrintable(describe(run)));
         const QPoint frame = offsets.first();
         QVERIFY2(frame.x() >= 0 && frame.x() <= 16 && frame.y() >= 0 && frame.y() <= 40,
                  qPrintable(describe(run)));
         for (const QPoint& offset : offsets)
-            QVERIFY2((offset - frame).manhattanLength() <= 1, qPrintable(describe(run)));
+            QVERIFY2(offset == frame, qPrintable(describe(run)));
     }
 
     // A user's QT_QPA_PLATFORM=wayland is honoured, and so is a Wayland
@@ -237,8 +266,9 @@ private Q_SLOTS:
         SoundRecorder recorder;
         recorder.start();
         const TourRun run = runTour(session);
+        const std::vector<float> recording = recorder.stop();
         const std::vector<double> heard =
-            toneAmplitudes(recorder.stop(), {kStartUpFrequency, kPageFrequency}, 0.002);
+            toneAmplitudes(recording, {kStartUpFrequency, kPageFrequency}, 0.002);
         QVERIFY2(run.finished && run.exitCode == 0 && run.out.contains("tour done"),
                  qPrintable(describe(run)));
         for (const QString& kind : touredKinds())
@@ -256,8 +286,12 @@ private Q_SLOTS:
         // Only WAYLAND_DEBUG's lines ("[time] request") are on stderr.
         for (const QString& text : run.errors.split('\n', Qt::SkipEmptyParts))
             QVERIFY2(text.startsWith('[') || text.startsWith(" -> "), qPrintable(text));
-        QVERIFY2(heard[0] > 0.003, "the start-up sound is heard (it is soft)");
-        QVERIFY2(heard[1] > 0.05, "the first page's narration is heard");
+        const QString amplitudes = QStringLiteral("start-up %1, page %2, in %3 s recorded")
+                                       .arg(heard[0])
+                                       .arg(heard[1])
+                                       .arg(double(recording.size()) / SoundRecorder::kRate);
+        QVERIFY2(heard[0] > 0.003, qPrintable("the start-up sound is heard (it is soft): " + amplitudes));
+        QVERIFY2(heard[1] > 0.05, qPrintable("the first page's narration is heard: " + amplitudes));
     }
 };
 

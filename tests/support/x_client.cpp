@@ -133,6 +133,18 @@ QRect XClient::clientGeometry(Window window) const {
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 }
 
+std::optional<QPoint> XClient::requestedPosition(Window window) const {
+    // WM_SIZE_HINTS: flags, then the (obsolete, still filled) x and y.
+    const QByteArray hints = property(window, "WM_NORMAL_HINTS");
+    if (hints.size() < 3 * 4)
+        return std::nullopt;
+    const auto* fields = reinterpret_cast<const std::int32_t*>(hints.constData());
+    constexpr std::int32_t userPosition = 1, programPosition = 4;
+    if (!(fields[0] & (userPosition | programPosition)))
+        return std::nullopt;
+    return QPoint(fields[1], fields[2]);
+}
+
 bool XClient::viewable(Window window) const {
     auto attributes = own(xcb_get_window_attributes_reply(
         connection_, xcb_get_window_attributes(connection_, window), nullptr));

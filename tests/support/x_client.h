@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct xcb_connection_t;
@@ -38,6 +39,9 @@ public:
     QList<int> frameExtents(Window window) const;          // left, right, top, bottom
     QList<QSize> iconSizes(Window window) const;           // the images of _NET_WM_ICON
     QRect clientGeometry(Window window) const;             // in root coordinates
+    // The position the client asked the window manager for (WM_NORMAL_HINTS
+    // with USPosition or PPosition); none when it left the place to it.
+    std::optional<QPoint> requestedPosition(Window window) const;
     bool viewable(Window window) const;
     // Viewable children of the root at least this large: the top-level
     // windows (or their frames), for window managers that keep no list.

@@ -85,7 +85,7 @@ public:
         add([] { return QTimer::singleShot(0, [] { trigger("Exit"); }), true; });
         add([] { return answerExitBox(); });
         connect(&ticks_, &QTimer::timeout, this, &Tour::tick);
-        ticks_.start(400);
+        ticks_.start(600);
     }
 
 private:
