@@ -90,13 +90,11 @@ struct ScratchRoots {
     const MediaRoots roots{{dir.filePath("r1"), dir.filePath("r2"), dir.filePath("r3")}};
 };
 
-// The program's windows on the X server: the window manager's list, and the
-// large viewable windows, for window managers that keep no list (weston's).
+// The program's windows on the X server: the window manager's list, or the
+// large viewable windows where it keeps none (weston's).
 std::vector<testing::XClient::Window> shownWindows(const testing::XClient& x) {
     std::vector<testing::XClient::Window> windows = x.stacking();
-    for (auto window : x.viewableTopLevels(QSize(200, 200)))
-        windows.push_back(window);
-    return windows;
+    return windows.empty() ? x.viewableTopLevels(QSize(200, 200)) : windows;
 }
 
 double msToMapped(testing::XClient& x, const QString& program, const QStringList& arguments,

@@ -132,20 +132,25 @@ private:
         action->trigger();
         return true;
     }
-    // The one page that is shown, once it is exposed; its kind.
-    static QString reportNewPage() {
+    // The kind of the one page that is shown; empty when none is.
+    static QString shownPage() {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->isVisible() && window->objectName().startsWith(QLatin1String("Form")) &&
                 window->objectName() != QLatin1String("Form1"))
-                return exposedAndReported(window->objectName()) ? window->objectName() : QString();
+                return window->objectName();
         return {};
     }
+    // The shown page, once it is exposed and reported.
+    static QString reportNewPage() {
+        const QString page = shownPage();
+        return !page.isEmpty() && exposedAndReported(page) ? page : QString();
+    }
     static bool closeShownPage() {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible() && window->objectName().startsWith(QLatin1String("Form")) &&
-                window->objectName() != QLatin1String("Form1"))
-                return click(window->objectName(), "Command3"), false; // again, until none is shown
-        return true;
+        const QString page = shownPage();
+        if (page.isEmpty())
+            return true;
+        click(page, "Command3");
+        return false; // again, until none is shown
     }
     static bool answerExitBox() {
         QWidget* box = QApplication::activeModalWidget();
