@@ -4,10 +4,10 @@
 // put each picture and button; and what the sound server plays, each sound a
 // tone of its own so that the recording names the file that played.
 #include "app/main_window.h"
-#include "shell/twips.h"
 #include "assets/picture_store.h"
 #include "books/book_catalogue.h"
 #include "info/info_window.h"
+#include "shell/twips.h"
 #include "support/slow_root.h"
 #include "support/sound_recorder.h"
 #include "support/x_client.h"
@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -812,9 +813,21 @@ private Q_SLOTS:
             names.insert(sound.file);
         static const QRegularExpression call(QStringLiteral("^\\d+\\s+(\\w+)\\((.*)\\)\\s+=\\s+(-?\\d+)"));
         static const QRegularExpression quoted(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+        // A call that another thread's call interrupts is written in two
+        // halves ("<unfinished ...>", then "<... name resumed>"): joined
+        // again, so that no call goes unseen.
+        static const QRegularExpression unfinished(QStringLiteral("^(\\d+)\\s+(.*) <unfinished \\.\\.\\.>$"));
+        static const QRegularExpression resumed(QStringLiteral("^(\\d+)\\s+<\\.\\.\\. \\w+ resumed>(.*)$"));
+        QHash<QString, QString> pending; // the first halves, by thread
         QStringList writes, strangeReads, mediaOpened;
         while (!log.atEnd()) {
-            const QString line = QString::fromUtf8(log.readLine()).trimmed();
+            QString line = QString::fromUtf8(log.readLine()).trimmed();
+            if (const QRegularExpressionMatch half = unfinished.match(line); half.hasMatch()) {
+                pending.insert(half.captured(1), half.captured(2));
+                continue;
+            }
+            if (const QRegularExpressionMatch half = resumed.match(line); half.hasMatch())
+                line = half.captured(1) + ' ' + pending.take(half.captured(1)) + half.captured(2);
             const QRegularExpressionMatch match = call.match(line);
             if (!match.hasMatch())
                 continue;
