@@ -1,37 +1,40 @@
 #include "media/media_engine.h"
 
 #include "media/media_backend.h"
+#include "media/prompt_start.h"
 #include "media/qt_media_player.h"
-#include "media/sink_latency.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>
 #include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 namespace lumo {
-namespace {
 
-class RootThread final : public QThread {
+class MediaEngine::RootThread final : public QThread {
 public:
-    RootThread(int root, SharedMediaDevices& devices) : devices_(devices) {
-        setObjectName(QStringLiteral("lumo media %1").arg(root + 1));
-    }
+    explicit RootThread(int root) { setObjectName(QStringLiteral("lumo media %1").arg(root + 1)); }
+
+    // Runs on the thread before its event loop; set before start().
+    void setFirstWork(std::function<void()> work) { firstWork_ = std::move(work); }
 
 protected:
     void run() override {
+        if (firstWork_)
+            firstWork_();
         exec();
         // The players handed back before the end go now, on their own thread.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        devices_.endOnThisThread();
     }
 
 private:
-    SharedMediaDevices& devices_;
+    std::function<void()> firstWork_;
 };
+
+namespace {
 
 // What a window holds: it only posts requests to the player on the media
 // thread. Each request is numbered, so that a stop, a new assignment or the
@@ -39,7 +42,8 @@ private:
 // or for the disk.
 class ThreadedPlayer final : public MediaPlayer {
 public:
-    ThreadedPlayer(const PlayerSettings& settings, QThread& thread, SharedMediaDevices& devices)
+    ThreadedPlayer(const PlayerSettings& settings, QThread& thread,
+                   const std::unique_ptr<QMediaDevices>& devices)
         : latest_(std::make_shared<std::atomic<quint64>>(0)),
           player_(new QtMediaPlayer(settings, latest_, devices)) {
         player_->moveToThread(&thread);
@@ -70,7 +74,7 @@ private:
 
 MediaEngine::MediaEngine() {
     for (int k = 0; k < 3; ++k)
-        threads_[k] = std::make_unique<RootThread>(k, devices_);
+        threads_[k] = std::make_unique<RootThread>(k);
 }
 
 MediaEngine::~MediaEngine() {
@@ -82,44 +86,54 @@ std::unique_ptr<MediaPlayer> MediaEngine::create(const PlayerSettings& settings,
 }
 
 void MediaEngine::start() {
-    if (started_)
+    const std::lock_guard lock(starting_);
+    if (started_ || ending_)
         return;
     started_ = true;
-    for (int k = 0; k < 3; ++k) {
-        QThread& thread = *threads_[k];
-        thread.start();
-        // Each thread brings up the sound stack at once, so that the first
-        // sound does not wait for it; the first one also finds out whether
-        // there is a media backend at all.
-        auto* warmUp = new QObject;
-        warmUp->moveToThread(&thread);
-        QMetaObject::invokeMethod(
-            warmUp,
-            [this, warmUp, checkBackend = k == 0] {
-                if (!mediaBackendPresent()) {
-                    if (checkBackend)
-                        Q_EMIT backendMissing();
-                } else {
-                    shortenAudioSinkBuffers();
-                    devices_.get();
-                    QMediaDevices::defaultAudioOutput();
-                }
-                delete warmUp;
-            },
-            Qt::QueuedConnection);
+    // The first thread brings up the sound stack before its event loop, so
+    // that the first sound does not wait for it, and finds out whether there
+    // is a media backend at all; then the other two start on what it made.
+    threads_[0]->setFirstWork([this] {
+        bringUpSoundStack();
+        startOtherThreads();
+    });
+    threads_[0]->start();
+}
+
+void MediaEngine::bringUpSoundStack() {
+    if (!mediaBackendPresent()) {
+        Q_EMIT backendMissing();
+        return;
     }
+    startSoundsPromptly();
+    devices_ = std::make_unique<QMediaDevices>();
+    QMediaDevices::defaultAudioOutput();
+}
+
+void MediaEngine::startOtherThreads() {
+    const std::lock_guard lock(starting_);
+    if (ending_)
+        return; // finish() has started them to end them
+    threads_[1]->start();
+    threads_[2]->start();
 }
 
 bool MediaEngine::finish(QDeadlineTimer deadline) {
-    for (auto& thread : threads_) {
-        // Players handed back before the start still have to go, on their thread.
-        if (!thread->isRunning() && !thread->isFinished())
-            thread->start();
-        thread->quit();
+    {
+        const std::lock_guard lock(starting_);
+        ending_ = true;
+        for (auto& thread : threads_) {
+            // Players handed back before the start still have to go, on their thread.
+            if (!thread->isRunning() && !thread->isFinished())
+                thread->start();
+            thread->quit();
+        }
     }
     bool allEnded = true;
     for (auto& thread : threads_)
         allEnded = thread->wait(deadline) && allEnded;
+    if (allEnded)
+        devices_.reset(); // no player is left to use them
     return allEnded;
 }
 

@@ -8,8 +8,9 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 
-class QThread;
+class QMediaDevices;
 
 namespace lumo {
 
@@ -29,7 +30,6 @@ public:
     // Starts the media threads and the sound stack. Work handed over before
     // waits until then.
     void start();
-    bool started() const { return started_; }
     // Ends the threads once their players are gone. False when a thread is
     // still held up (by a file system that does not answer) at the deadline;
     // then the process must end without waiting for it.
@@ -40,9 +40,19 @@ Q_SIGNALS:
     void backendMissing();
 
 private:
-    SharedMediaDevices devices_; // outlives the threads
-    std::array<std::unique_ptr<QThread>, 3> threads_;
+    class RootThread;
+
+    void bringUpSoundStack();
+    void startOtherThreads();
+
+    // Made on the first media thread before the other two start, and ended
+    // only once every media thread has ended: every player may use it for
+    // as long as it lives.
+    std::unique_ptr<QMediaDevices> devices_;
+    std::array<std::unique_ptr<RootThread>, 3> threads_;
+    std::mutex starting_; // the first media thread starts the others, unless the end came first
     bool started_ = false;
+    bool ending_ = false;
 };
 
 } // namespace lumo

@@ -2,37 +2,19 @@
 
 #include "media/media_backend.h"
 #include "media/media_log.h"
-#include "media/sink_latency.h"
 
 #include <QAudio>
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QMediaDevices>
-#include <QThread>
 #include <QUrl>
 
 namespace lumo {
 
-QMediaDevices* SharedMediaDevices::get() {
-    const std::lock_guard lock(mutex_);
-    if (!devices_) {
-        devices_ = new QMediaDevices;
-        madeOn_ = QThread::currentThreadId();
-    }
-    return devices_;
-}
-
-void SharedMediaDevices::endOnThisThread() {
-    const std::lock_guard lock(mutex_);
-    if (devices_ && madeOn_ == QThread::currentThreadId()) {
-        delete devices_;
-        devices_ = nullptr;
-    }
-}
-
 QtMediaPlayer::QtMediaPlayer(const PlayerSettings& settings,
-                             std::shared_ptr<const std::atomic<quint64>> latest, SharedMediaDevices& devices)
+                             std::shared_ptr<const std::atomic<quint64>> latest,
+                             const std::unique_ptr<QMediaDevices>& devices)
     : settings_(settings), latest_(std::move(latest)), devices_(devices) {}
 
 QtMediaPlayer::~QtMediaPlayer() {
@@ -54,7 +36,6 @@ void QtMediaPlayer::play(const QString& location, quint64 request) {
 
     if (!mediaBackendPresent())
         return; // the engine reports it
-    shortenAudioSinkBuffers();
     location_ = location;
     request_ = request;
     passesLeft_ = settings_.playCount;
@@ -66,24 +47,27 @@ void QtMediaPlayer::startPass() {
     // end of the media, which now and then leaves the player at the end and
     // silent for good.
     player_ = std::make_unique<QMediaPlayer>();
-    output_ = new QAudioOutput(QMediaDevices::defaultAudioOutput(), player_.get());
+    // A backend may report an error from within the calls below, and the
+    // handler gives the player back: go on through this pointer, which
+    // stays valid until the next turn of the event loop.
+    QMediaPlayer* const player = player_.get();
+    output_ = new QAudioOutput(QMediaDevices::defaultAudioOutput(), player);
     output_->setVolume(QAudio::convertVolume(float(settings_.volume) / 100.0f, QAudio::LogarithmicVolumeScale,
                                              QAudio::LinearVolumeScale));
-    player_->setAudioOutput(output_);
-    connect(player_.get(), &QMediaPlayer::mediaStatusChanged, this, &QtMediaPlayer::onStatusChanged);
-    connect(player_.get(), &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString& why) {
-                qCWarning(lcMedia) << "silent:" << location_ << why;
-                passesLeft_ = 0;
-                releaseLater();
-            });
-    if (!followingDevices_) {
+    player->setAudioOutput(output_);
+    connect(player, &QMediaPlayer::mediaStatusChanged, this, &QtMediaPlayer::onStatusChanged);
+    connect(player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& why) {
+        qCWarning(lcMedia) << "silent:" << location_ << why;
+        passesLeft_ = 0;
+        releaseLater();
+    });
+    if (!followingDevices_ && devices_) {
         followingDevices_ = true;
         connect(devices_.get(), &QMediaDevices::audioOutputsChanged, this,
                 &QtMediaPlayer::followDefaultOutput);
     }
-    player_->setSource(QUrl::fromLocalFile(location_));
-    player_->play(); // starts as soon as the file has opened
+    player->setSource(QUrl::fromLocalFile(location_));
+    player->play(); // starts as soon as the file has opened
 }
 
 void QtMediaPlayer::stop() {

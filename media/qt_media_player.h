@@ -7,28 +7,11 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 class QAudioOutput;
 class QMediaDevices;
 
 namespace lumo {
-
-// The one QMediaDevices of the sound engine, through which its players
-// follow the default output. Qt 6.4 keeps every QMediaDevices in a list
-// without a lock, so they must not come and go on several threads: this one
-// is made on the first media thread that asks and ended with that thread.
-class SharedMediaDevices {
-public:
-    QMediaDevices* get();
-    // Call as a media thread ends: ends the devices if this thread made them.
-    void endOnThisThread();
-
-private:
-    std::mutex mutex_;
-    QMediaDevices* devices_ = nullptr;
-    const void* madeOn_ = nullptr; // the thread that made them
-};
 
 // The work of one hidden player on Qt Multimedia. It lives on the media
 // thread of its root, so that a slow disk or the sound stack holds up only
@@ -43,8 +26,11 @@ class QtMediaPlayer final : public QObject {
 public:
     // `latest` counts the requests made of this player; a request that is
     // no longer the latest when its turn comes is dropped unseen.
+    // `devices` is the engine's one QMediaDevices (Qt 6.4 keeps every
+    // QMediaDevices in a list without a lock, so they must not come and go
+    // on several threads); it is there before this player's first sound.
     QtMediaPlayer(const PlayerSettings& settings, std::shared_ptr<const std::atomic<quint64>> latest,
-                  SharedMediaDevices& devices);
+                  const std::unique_ptr<QMediaDevices>& devices);
     ~QtMediaPlayer() override;
 
     void play(const QString& location, quint64 request);
@@ -60,7 +46,7 @@ private:
 
     const PlayerSettings settings_;
     const std::shared_ptr<const std::atomic<quint64>> latest_;
-    SharedMediaDevices& devices_;
+    const std::unique_ptr<QMediaDevices>& devices_;
     bool followingDevices_ = false;
     QString location_;    // of the latest assignment
     quint64 request_ = 0; // its number

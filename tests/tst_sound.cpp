@@ -23,10 +23,15 @@
 
 #include <sys/stat.h>
 
+#if defined(LUMO_HAVE_GSTREAMER)
+#include <gst/gst.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 using namespace lumo;
@@ -141,10 +146,12 @@ public:
     // The test's own blocking calls (starting a recorder, asking the sound
     // server) are not the program's: calls asked for before now do not count.
     void skipOwnWork() { countFrom_ = clock_.nsecsElapsed(); }
+    // From now on the test waits in its own ways: nothing more counts.
+    void pause() { paused_ = true; }
 
 private:
     void answered(qint64 asked) {
-        if (asked >= countFrom_)
+        if (!paused_ && asked >= countFrom_)
             longest_ = std::max(longest_, clock_.nsecsElapsed() - asked);
     }
 
@@ -152,6 +159,7 @@ private:
     QElapsedTimer clock_;
     std::atomic<bool> stopping_ = false;
     qint64 countFrom_ = 0;
+    bool paused_ = false;
     qint64 longest_ = 0;
     std::thread pinger_;
 };
@@ -164,17 +172,139 @@ void runEventLoop(int ms) {
     loop.exec();
 }
 
-// The private server may be shared with other tests: one case at a time.
-SoundMeasure playAndRecord(PlayerTrio& trio, int waitMs, int* streams = nullptr) {
+// Generous: a pipeline may take seconds to start on a busy machine.
+constexpr int kPatienceMs = 15000;
+
+// Polls the sound server until `streams` play at once (the most seen is
+// returned), while the recording goes on.
+int waitForStreams(int streams, int timeoutMs = kPatienceMs) {
+    int most = 0;
+    [[maybe_unused]] const bool reached = QTest::qWaitFor(
+        [&] {
+            const int now = playingStreams();
+            most = std::max(most, now);
+            return now == streams;
+        },
+        timeoutMs);
+    return most;
+}
+
+struct Heard {
+    SoundMeasure sound;
+    int streams = 0; // the most seen playing at once
+};
+
+// Plays the trio's file and records it whole: until the expected streams
+// have played and the sound has been over for a while. Where nothing is
+// expected, it listens for `silentMs`.
+Heard playAndRecord(PlayerTrio& trio, int expectedStreams, int silentMs = 1500) {
     SoundRecorder recorder;
     recorder.start();
     trio.play(kFile);
-    QTest::qWait(500);
-    if (streams)
-        *streams = playingStreams();
-    QTest::qWait(waitMs - 500);
-    return measure(recorder.stop());
+    Heard heard;
+    if (expectedStreams == 0) {
+        QTest::qWait(silentMs); // nothing may start meanwhile
+        heard.streams = playingStreams();
+    } else {
+        heard.streams = waitForStreams(expectedStreams);
+        recorder.waitForQuiet(0.5);
+        heard.streams = std::max(heard.streams, playingStreams());
+    }
+    heard.sound = measure(recorder.stop());
+    return heard;
 }
+
+// Two busy loops, one for each core, for as long as it lives.
+class BusyLoops {
+public:
+    explicit BusyLoops(bool wanted) {
+        for (int i = 0; wanted && i < 2; ++i) {
+            auto& loop = loops_.emplace_back(std::make_unique<QProcess>());
+            loop->start(QStringLiteral("sh"), {"-c", "while :; do :; done"});
+            loop->waitForStarted();
+        }
+    }
+    ~BusyLoops() {
+        for (auto& loop : loops_) {
+            loop->kill();
+            loop->waitForFinished();
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> loops_;
+};
+
+void busyOrIdle() {
+    QTest::addColumn<bool>("busy");
+    QTest::newRow("idle") << false;
+    QTest::newRow("both cores busy") << true;
+}
+
+// The runs of 5 ms windows above threshold: where each starts and how long
+// it lasts, in seconds.
+std::vector<std::pair<double, double>> loudRuns(const std::vector<float>& samples, double threshold) {
+    constexpr std::size_t window = SoundFlow::kWindow;
+    std::vector<std::pair<double, double>> runs;
+    bool inRun = false;
+    for (std::size_t at = 0; at + window <= samples.size(); at += window) {
+        double energy = 0;
+        for (std::size_t i = at; i < at + window; ++i)
+            energy += double(samples[i]) * samples[i];
+        const bool loud = std::sqrt(energy / window) > threshold;
+        const double seconds = double(at) / SoundRecorder::kRate;
+        if (loud && !inRun)
+            runs.push_back({seconds, 0});
+        if (loud)
+            runs.back().second = seconds + double(window) / SoundRecorder::kRate - runs.back().first;
+        inRun = loud;
+    }
+    return runs;
+}
+
+double secondsOf(qint64 samples) {
+    return double(samples) / SoundRecorder::kRate;
+}
+
+#if defined(LUMO_HAVE_GSTREAMER)
+// Every audio sink that GStreamer makes while it lives, held until its end,
+// so that the test can ask how far ahead the sink schedules its sound.
+class AudioSinkCatcher {
+public:
+    AudioSinkCatcher() {
+        gst_init(nullptr, nullptr);
+        const guint signal = g_signal_lookup("element-added", GST_TYPE_BIN);
+        hook_ = g_signal_add_emission_hook(signal, 0, &AudioSinkCatcher::onAdded, this, nullptr);
+        signal_ = signal;
+    }
+    ~AudioSinkCatcher() {
+        g_signal_remove_emission_hook(signal_, hook_);
+        for (GstElement* sink : sinks_)
+            gst_object_unref(sink);
+    }
+    std::vector<GstElement*> sinks() {
+        const std::lock_guard lock(mutex_);
+        return sinks_;
+    }
+
+private:
+    static gboolean onAdded(GSignalInvocationHint*, guint count, const GValue* values, gpointer self) {
+        auto* element = count >= 2 ? static_cast<GObject*>(g_value_get_object(&values[1])) : nullptr;
+        if (element && GST_IS_ELEMENT(element) && GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK) &&
+            g_object_class_find_property(G_OBJECT_GET_CLASS(element), "buffer-time")) {
+            auto* catcher = static_cast<AudioSinkCatcher*>(self);
+            const std::lock_guard lock(catcher->mutex_);
+            catcher->sinks_.push_back(GST_ELEMENT(gst_object_ref(element)));
+        }
+        return TRUE;
+    }
+
+    guint signal_ = 0;
+    gulong hook_ = 0;
+    std::mutex mutex_;
+    std::vector<GstElement*> sinks_;
+};
+#endif
 
 } // namespace
 
@@ -223,9 +353,9 @@ private Q_SLOTS:
         for (int k = 0; k < 3; ++k)
             QVERIFY(fixture.put(k, atRoots[k]));
         PlayerTrio trio(kFullOnce, fixture.roots(), factory);
-        int playing = -1;
-        const SoundMeasure sound = playAndRecord(trio, 1800, &playing);
-        QCOMPARE(playing, streams);
+        const Heard heard = playAndRecord(trio, streams);
+        const SoundMeasure& sound = heard.sound;
+        QCOMPARE(heard.streams, streams);
         if (streams == 0) {
             QCOMPARE(sound.soundingSeconds, 0.0);
         } else {
@@ -275,9 +405,11 @@ private Q_SLOTS:
         QFETCH(int, goodRoot);
         QFETCH(int, streams);
         Fixture fixture;
-        QVERIFY(fixture.put(root, kind));
+        // Longer than the watched time, so that a sound that started in it still plays after it.
+        constexpr double kSeconds = 2.0;
+        QVERIFY(fixture.put(root, kind, kSeconds));
         if (goodRoot >= 0)
-            QVERIFY(fixture.put(goodRoot, "good"));
+            QVERIFY(fixture.put(goodRoot, "good", kSeconds));
         if (kind == "unreadable" && QFile(fixture.file(root)).open(QIODevice::ReadOnly))
             QSKIP("this user may read every file");
         PlayerTrio trio(kFullOnce, fixture.roots(), factory);
@@ -285,29 +417,37 @@ private Q_SLOTS:
         recorder.start();
         StallWatch watch;
         trio.play(kFile);
-        runEventLoop(500);
-        const int playing = playingStreams();
-        watch.skipOwnWork();
-        runEventLoop(900);
-        trio.stop();
-        runEventLoop(50);
-        const SoundMeasure sound = measure(recorder.stop());
+        runEventLoop(1000);
+        watch.pause();
         // A hang fails; shorter stalls are figures for the benchmarks.
         QVERIFY2(watch.longestMs() < 2000, qPrintable(QString::number(watch.longestMs())));
         qInfo("stall %.1f ms", watch.longestMs());
+        int playing = 0;
+        if (streams > 0) {
+            playing = waitForStreams(streams);
+            QVERIFY(recorder.waitForQuiet(0.3));
+        } else {
+            runEventLoop(500); // nothing may start meanwhile
+            playing = playingStreams();
+        }
+        trio.stop();
+        const SoundMeasure sound = measure(recorder.stop());
         QCOMPARE(playing, streams);
         if (streams == 0)
             QCOMPARE(sound.soundingSeconds, 0.0);
-        else
-            QVERIFY2(sound.soundingSeconds > 0.8, qPrintable(QString::number(sound.soundingSeconds)));
+        else // heard whole
+            QVERIFY2(sound.soundingSeconds > kSeconds - 0.2 && sound.soundingSeconds < kSeconds + 0.3,
+                     qPrintable(QString::number(sound.soundingSeconds)));
         // Nothing is lost: the root that held the bad file still serves.
         const QString after = QStringLiteral("after.m4a");
         QVERIFY(QFile::copy(fixture.tone(1.0), fixture.root(root) + after));
         trio.play(after);
-        QVERIFY(QTest::qWaitFor([] { return playingStreams() == 1; }, 3000));
+        QVERIFY(QTest::qWaitFor([] { return playingStreams() == 1; }, kPatienceMs));
         trio.stop();
     }
 
+    // Pressed again while it sounds: the sound starts over and plays whole
+    // from there, never over itself.
     void playAgainStartsFromTheBeginning() {
         Fixture fixture;
         QVERIFY(fixture.put(2, "good", 1.0));
@@ -315,28 +455,42 @@ private Q_SLOTS:
         SoundRecorder recorder;
         recorder.start();
         trio.play(kFile);
-        QTest::qWait(600);
-        trio.play(kFile); // 0.6 s in: starts over, never over itself
-        QTest::qWait(500);
-        const int streams = playingStreams();
-        QTest::qWait(1400);
-        const SoundMeasure sound = measure(recorder.stop());
-        QCOMPARE(streams, 1);
-        QVERIFY2(sound.soundingSeconds > 1.4 && sound.soundingSeconds < 1.9,
-                 qPrintable(QString::number(sound.soundingSeconds)));
+        const qint64 firstSound = recorder.waitForSound();
+        QVERIFY(firstSound >= 0);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return recorder.samplesSoFar() >= firstSound + SoundRecorder::kRate / 2; }, kPatienceMs));
+        const qint64 againAt = recorder.samplesSoFar(); // half of it heard
+        trio.play(kFile);
+        int most = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                most = std::max(most, playingStreams());
+                return recorder.waitForQuiet(0.5, 0);
+            },
+            kPatienceMs));
+        const SoundFlow flow = flowOf(recorder.stop());
+        QCOMPARE(most, 1);
+        const double afterAgain = secondsOf(qint64(flow.firstSample) - againAt) + flow.seconds;
+        QVERIFY2(afterAgain > 0.95 && afterAgain < 1.0 + 0.6, qPrintable(QString::number(afterAgain)));
     }
 
     void playAgainAfterTheEndStartsAgain() {
         Fixture fixture;
         QVERIFY(fixture.put(0, "good", 0.5));
         PlayerTrio trio(kFullOnce, fixture.roots(), factory);
-        trio.play(kFile);
-        QTest::qWait(1200); // ended
-        const SoundMeasure sound = playAndRecord(trio, 1200);
+        {
+            SoundRecorder recorder;
+            recorder.start();
+            trio.play(kFile);
+            QVERIFY(recorder.waitForQuiet(0.3)); // ended
+            recorder.stop();
+        }
+        const SoundMeasure sound = playAndRecord(trio, 1).sound;
         QVERIFY2(sound.soundingSeconds > 0.35 && sound.soundingSeconds < 0.75,
                  qPrintable(QString::number(sound.soundingSeconds)));
     }
 
+    // Stopped while it sounds: silent within 300 ms, and for good.
     void stopSilences() {
         Fixture fixture;
         QVERIFY(fixture.put(1, "good", 2.0));
@@ -344,13 +498,20 @@ private Q_SLOTS:
         SoundRecorder recorder;
         recorder.start();
         trio.play(kFile);
-        QTest::qWait(700);
+        const qint64 firstSound = recorder.waitForSound();
+        QVERIFY(firstSound >= 0);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return recorder.samplesSoFar() >= firstSound + SoundRecorder::kRate * 3 / 10; },
+            kPatienceMs));
+        const qint64 stopAt = recorder.samplesSoFar();
         trio.stop();
-        QTest::qWait(800);
-        const SoundMeasure sound = measure(recorder.stop());
-        QVERIFY2(sound.soundingSeconds > 0.3 && sound.soundingSeconds < 0.9,
-                 qPrintable(QString::number(sound.soundingSeconds)));
-        QCOMPARE(playingStreams(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 0, kPatienceMs);
+        QVERIFY(QTest::qWaitFor([&] { return recorder.samplesSoFar() >= stopAt + SoundRecorder::kRate * 2; },
+                                kPatienceMs)); // where the rest of the sound would have been
+        const SoundFlow flow = flowOf(recorder.stop());
+        const double afterStop = secondsOf(qint64(flow.firstSample) - stopAt) + flow.seconds;
+        QVERIFY2(flow.seconds >= 0.25, qPrintable(QString::number(flow.seconds)));
+        QVERIFY2(afterStop < 0.3, qPrintable(QString::number(afterStop)));
     }
 
     // Stop on a player that never played, on one whose file failed, and on
@@ -372,18 +533,29 @@ private Q_SLOTS:
         recorder.start();
         StallWatch watch;
         trio.play(kFile);
-        runEventLoop(600);
-        const int playingBeforeStop = playingStreams();
+        const int expected = kind == "good" ? 3 : 0;
+        int playingBeforeStop = 0;
+        if (expected > 0) {
+            playingBeforeStop = waitForStreams(expected);
+            QVERIFY(recorder.waitForSound() >= 0);
+        } else {
+            runEventLoop(1000); // nothing may start meanwhile
+            playingBeforeStop = playingStreams();
+        }
         watch.skipOwnWork();
+        const qint64 stopAt = recorder.samplesSoFar();
         trio.stop();
-        runEventLoop(300);
-        const int playingAfterStop = playingStreams();
-        watch.skipOwnWork();
-        runEventLoop(900);
-        const SoundMeasure sound = measure(recorder.stop());
-        QCOMPARE(playingBeforeStop, kind == "good" ? 3 : 0);
-        QCOMPARE(playingAfterStop, 0);
-        QVERIFY2(sound.soundingSeconds < 1.0, qPrintable(QString::number(sound.soundingSeconds)));
+        runEventLoop(1000);
+        watch.pause();
+        QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 0, kPatienceMs);
+        QVERIFY(QTest::qWaitFor([&] { return recorder.samplesSoFar() >= stopAt + SoundRecorder::kRate * 2; },
+                                kPatienceMs)); // where the rest of the sound would have been
+        const SoundFlow flow = flowOf(recorder.stop(), 0.002);
+        QCOMPARE(playingBeforeStop, expected);
+        QCOMPARE(flow.heard, expected > 0);
+        // silent within 300 ms of the stop, and for good
+        const double afterStop = secondsOf(qint64(flow.firstSample) - stopAt) + flow.seconds;
+        QVERIFY2(afterStop < 0.3, qPrintable(QString::number(afterStop)));
         QVERIFY2(watch.longestMs() < 1000, // a hang
                  qPrintable(QString::number(watch.longestMs())));
     }
@@ -394,16 +566,14 @@ private Q_SLOTS:
         Fixture fixture;
         PlayerTrio trio(kFullOnce, fixture.roots(), factory);
         trio.play(kFile);
-        runEventLoop(300);
+        runEventLoop(500); // nothing may start meanwhile
         QCOMPARE(playingStreams(), 0);
-        QVERIFY(fixture.put(1, "good", 2.0));
+        QVERIFY(fixture.put(1, "good", 4.0));
         trio.play(kFile);
-        runEventLoop(600);
-        QCOMPARE(playingStreams(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 1, kPatienceMs);
         QVERIFY(QFile::remove(fixture.file(1)));
         trio.play(kFile);
-        runEventLoop(300);
-        QCOMPARE(playingStreams(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 0, 3000); // well before the 4 s would have ended
     }
 
     // A root on a sleeping disk: the same sound from another root is heard
@@ -412,7 +582,8 @@ private Q_SLOTS:
     void aSlowRootHoldsUpOnlyItsOwnPlayers() {
         Fixture fixture;
         QVERIFY(fixture.put(2, "good", 1.0));
-        SlowRoot slow(fixture.root(0), 2.5, SlowRoot::FirstOnly);
+        constexpr double kAsleep = 5.0; // seconds before the slow root answers its first look-up
+        SlowRoot slow(fixture.root(0), kAsleep, SlowRoot::FirstOnly);
         if (!slow.whyNot().isEmpty())
             QSKIP(qPrintable(slow.whyNot()));
         QVERIFY(QFile::copy(fixture.tone(1.0), slow.source() + kFile));
@@ -420,16 +591,20 @@ private Q_SLOTS:
         SoundRecorder recorder;
         recorder.start();
         StallWatch watch;
+        QElapsedTimer sincePlay;
+        sincePlay.start();
         trio.play(kFile);
         runEventLoop(600);
-        const int streamsAtOnce = playingStreams();
-        watch.skipOwnWork();
-        runEventLoop(600);
+        watch.pause();
+        // the good copy, whole, while the slow root still sleeps
+        QVERIFY(recorder.waitForQuiet(0.2, int(kAsleep * 1000) - 1000));
+        const int streamsWhileAsleep = playingStreams();
+        QVERIFY2(sincePlay.elapsed() < (kAsleep - 0.5) * 1000, "the good copy ended too late to tell");
         trio.stop(); // the slow root has not even answered the look-up yet
-        runEventLoop(7000);
+        runEventLoop(int(kAsleep * 1000) + 2000 - int(sincePlay.elapsed())); // it has answered now
         const int streamsAfterTheSlowRootAnswered = playingStreams();
         const SoundMeasure sound = measure(recorder.stop());
-        QCOMPARE(streamsAtOnce, 1);
+        QCOMPARE(streamsWhileAsleep, 0);
         QCOMPARE(streamsAfterTheSlowRootAnswered, 0);
         // the good copy's one second, and nothing after the stop
         QVERIFY2(sound.soundingSeconds > 0.8 && sound.soundingSeconds < 1.3,
@@ -457,7 +632,7 @@ private Q_SLOTS:
     void theEngineEndsWithoutWaitingForAHungRoot() {
         Fixture fixture;
         QVERIFY(fixture.put(2, "good", 3.0));
-        SlowRoot slow(fixture.root(0), 3.0);
+        SlowRoot slow(fixture.root(0), 5.0);
         if (!slow.whyNot().isEmpty())
             QSKIP(qPrintable(slow.whyNot()));
         QVERIFY(QFile::copy(fixture.tone(1.0), slow.source() + kFile));
@@ -465,7 +640,7 @@ private Q_SLOTS:
         engine->start();
         auto trio = std::make_unique<PlayerTrio>(kFullOnce, fixture.roots(), *engine);
         trio->play(kFile);
-        QVERIFY(QTest::qWaitFor([] { return playingStreams() == 1; }, 3000));
+        QVERIFY(QTest::qWaitFor([] { return playingStreams() == 1; }, 4000));
         trio.reset();
         QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 0, 1000);
         QElapsedTimer clock;
@@ -475,43 +650,138 @@ private Q_SLOTS:
         engine.reset(); // waits for the disk, then ends cleanly
     }
 
-    // The sound server is fed from a short buffer, so that a sound starts at
-    // once; it must still flow without a gap, also with other sounds and
-    // tests busy beside it.
+    // The end of the program may come while sounds are still starting on
+    // every media thread: the engine ends without touching anything that
+    // another thread has already ended (the sanitizer build shows it).
+    void theEngineEndsCleanlyWhileSoundsStart_data() {
+        QTest::addColumn<int>("afterMs");
+        for (int ms : {0, 5, 10, 20, 40, 80, 160, 320})
+            QTest::addRow("%d ms after play", ms) << ms;
+    }
+    void theEngineEndsCleanlyWhileSoundsStart() {
+        QFETCH(int, afterMs);
+        Fixture fixture;
+        for (int k = 0; k < 3; ++k)
+            QVERIFY(fixture.put(k, "good", 1.0));
+        auto engine = std::make_unique<MediaEngine>();
+        engine->start();
+        {
+            PlayerTrio first(kFullOnce, fixture.roots(), *engine);
+            PlayerTrio second({9, 150}, fixture.roots(), *engine);
+            first.play(kFile);
+            second.play(kFile);
+            runEventLoop(afterMs);
+        }
+        QVERIFY(engine->finish(QDeadlineTimer(kPatienceMs)));
+        engine.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 0, kPatienceMs);
+    }
+
+    // A narration flows without a single 5 ms gap, with the start-up sound
+    // beside it, also while other programs keep both cores busy.
+    void aLongSoundFlowsWithoutDropouts_data() { busyOrIdle(); }
     void aLongSoundFlowsWithoutDropouts() {
+        QFETCH(bool, busy);
         Fixture fixture;
         QVERIFY(fixture.put(0, "good", 3.0));
         PlayerTrio trio(kFullOnce, fixture.roots(), factory);
         PlayerTrio beside({9, 1}, fixture.roots(), factory); // a second stream, quiet
+        const BusyLoops loops(busy);
         SoundRecorder recorder;
         recorder.start();
         trio.play(kFile);
         beside.play(kFile);
-        runEventLoop(3600);
-        const std::vector<float> samples = recorder.stop();
-        constexpr std::size_t kWindow = SoundRecorder::kRate / 200; // 5 ms
-        std::vector<double> levels;
-        for (std::size_t at = 0; at + kWindow <= samples.size(); at += kWindow) {
-            double energy = 0;
-            for (std::size_t i = at; i < at + kWindow; ++i)
-                energy += double(samples[i]) * samples[i];
-            levels.push_back(std::sqrt(energy / kWindow));
+        QVERIFY(recorder.waitForQuiet(0.3));
+        const SoundFlow flow = flowOf(recorder.stop(), 0.05);
+        QVERIFY(flow.heard);
+        QVERIFY2(flow.seconds > 2.9 && flow.seconds < 3.2, qPrintable(QString::number(flow.seconds)));
+        QCOMPARE(flow.gaps, 0L);
+    }
+
+    // The start of a word is never lost: a narration whose first 50 ms are
+    // a tone of their own is heard with those 50 ms whole.
+    void theFirstFiftyMillisecondsAreHeard_data() { busyOrIdle(); }
+    void theFirstFiftyMillisecondsAreHeard() {
+        QFETCH(bool, busy);
+        Fixture fixture;
+        constexpr int kLead = 2000, kRest = 600; // Hz, on the 5 ms windows' bins
+        QVERIFY(makeToneWithLead(fixture.file(1), kLead, 0.05, kRest, 0.5));
+        PlayerTrio trio(kFullOnce, fixture.roots(), factory);
+        const BusyLoops loops(busy);
+        for (int run = 0; run < 10; ++run) {
+            SoundRecorder recorder;
+            recorder.start();
+            trio.play(kFile);
+            QVERIFY(recorder.waitForQuiet(0.2));
+            const std::vector<float> samples = recorder.stop();
+            const SoundFlow flow = flowOf(samples, 0.05);
+            QVERIFY(flow.heard);
+            const double lead = toneSeconds(samples, kLead, 0.5, flow.firstSample, 0.1);
+            QVERIFY2(lead >= 0.045,
+                     qPrintable(QStringLiteral("run %1: %2 s of the first 50 ms heard").arg(run).arg(lead)));
         }
-        const auto first = std::find_if(levels.begin(), levels.end(), [](double l) { return l > 0.05; });
-        const auto last =
-            std::find_if(levels.rbegin(), levels.rend(), [](double l) { return l > 0.05; }).base();
-        QVERIFY(first < last);
-        const double seconds = double(last - first) * kWindow / SoundRecorder::kRate;
-        QVERIFY2(seconds > 2.9 && seconds < 3.2, qPrintable(QString::number(seconds)));
-        const long dropouts = std::count_if(first, last, [](double l) { return l < 0.05; });
-        QCOMPARE(dropouts, 0L);
+    }
+
+    // The start-up sound's passes: each one whole, without a gap inside it.
+    void passesFlowWithoutDropouts() {
+        Fixture fixture;
+        QVERIFY(makeTone(fixture.file(2), 400, 1.0, 0.9));
+        PlayerTrio trio({9, 3}, fixture.roots(), factory); // as the main window plays, fewer passes
+        SoundRecorder recorder;
+        recorder.start();
+        trio.play(kFile);
+        QVERIFY(recorder.waitForQuiet(1.0));
+        const std::vector<float> samples = recorder.stop();
+        // At volume 9 the tone's RMS is about 0.0145; the null sink's silence is 0.
+        const std::vector<std::pair<double, double>> runs = loudRuns(samples, 0.004);
+        QCOMPARE(int(runs.size()), 3);
+        for (const auto& [start, seconds] : runs)
+            QVERIFY2(seconds > 0.95 && seconds < 1.05,
+                     qPrintable(QStringLiteral("a pass of %1 s at %2 s").arg(seconds).arg(start)));
+    }
+
+    // A local file is not a live source: its sound must not be scheduled
+    // behind the audio sink's whole buffer (some 200 ms of silence before
+    // every word). Qt's player passes each track through an input selector
+    // that claims to be live; should a newer Qt bring back that claim in
+    // another way, this fails.
+    void soundIsNotScheduledBehindTheSinkBuffer() {
+#if defined(LUMO_HAVE_GSTREAMER)
+        Fixture fixture;
+        QVERIFY(fixture.put(2, "good", 3.0));
+        AudioSinkCatcher catcher;
+        PlayerTrio trio(kFullOnce, fixture.roots(), factory);
+        trio.play(kFile);
+        QCOMPARE(waitForStreams(1), 1);
+        const std::vector<GstElement*> sinks = catcher.sinks();
+        QVERIFY(!sinks.empty());
+        for (GstElement* sink : sinks) {
+            GstQuery* query = gst_query_new_latency();
+            const bool answered = gst_element_query(sink, query);
+            gboolean live = FALSE;
+            GstClockTime ahead = 0, most = 0;
+            gst_query_parse_latency(query, &live, &ahead, &most);
+            gst_query_unref(query);
+            QVERIFY(answered);
+            qInfo("sound scheduled %.0f ms ahead", double(ahead) / double(GST_MSECOND));
+            QVERIFY2(ahead < 50 * GST_MSECOND,
+                     qPrintable(QStringLiteral("%1 ms ahead").arg(double(ahead) / double(GST_MSECOND))));
+        }
+        trio.stop();
+#else
+        QSKIP("GStreamer is not the media backend here");
+#endif
     }
 
     void passesAreCounted() {
         Fixture fixture;
         QVERIFY(fixture.put(2, "good", 0.5));
         PlayerTrio trio({100, 3}, fixture.roots(), factory);
-        const SoundMeasure sound = playAndRecord(trio, 2600);
+        SoundRecorder recorder;
+        recorder.start();
+        trio.play(kFile);
+        QVERIFY(recorder.waitForQuiet(1.0)); // longer than any pause between passes
+        const SoundMeasure sound = measure(recorder.stop());
         // three passes of half a second: 1.5 s of sound, whatever the gaps
         QVERIFY2(sound.soundSeconds > 1.25 && sound.soundSeconds < 1.75,
                  qPrintable(QString::number(sound.soundSeconds)));
@@ -533,12 +803,25 @@ private Q_SLOTS:
         };
         press("Form2", "Command1");
         press("Form13", "Command1");
-        QTest::qWait(800);
-        QCOMPARE(playingStreams(), 3); // start-up sound, book 1 page, book 2 page
-        press("Form2", "Command2");    // next: Form2 is left and falls silent
-        QTest::qWait(300);
-        QCOMPARE(playingStreams(), 2);
+        QCOMPARE(waitForStreams(3), 3); // start-up sound, book 1 page, book 2 page
+        SoundRecorder recorder;
+        recorder.start();
+        const qint64 leftAt = recorder.samplesSoFar();
+        press("Form2", "Command2"); // next: Form2 is left and falls silent
         QVERIFY(registry.window("Form11")->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return recorder.samplesSoFar() >= leftAt + SoundRecorder::kRate; },
+                                kPatienceMs));
+        const int streamsAfter = playingStreams();
+        const std::vector<float> samples = recorder.stop();
+        // Within 300 ms of the click the book 1 page's 500 Hz is gone, and the
+        // other two sound on.
+        const std::size_t settled = std::size_t(leftAt) + SoundRecorder::kRate * 3 / 10;
+        const std::vector<float> after(samples.begin() + qsizetype(std::min(settled, samples.size())),
+                                       samples.end());
+        const std::vector<double> levels = toneAmplitudes(after, {300, 500, 700}, 0.0001);
+        QCOMPARE(streamsAfter, 2);
+        QVERIFY2(levels[0] > 0 && levels[2] > 0, "the start-up sound or the book 2 page fell silent");
+        QVERIFY2(levels[1] < 0.01 * levels[2], qPrintable(QStringLiteral("500 Hz at %1").arg(levels[1])));
     }
 
     // A page closed from its title bar goes, and its narration with it.
@@ -548,41 +831,44 @@ private Q_SLOTS:
         WindowRegistry registry([](const QString& message) { QFAIL(qPrintable(message)); }, [](int) {});
         defineWindows(registry, factory, fixture.roots(), [] { return false; });
         registry.show("Form2")->findChild<QAbstractButton*>("Command1")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 1, kPatienceMs);
+        SoundRecorder recorder;
+        recorder.start();
+        const qint64 closedAt = recorder.samplesSoFar();
         registry.window("Form2")->close();
-        runEventLoop(300);
-        QCOMPARE(playingStreams(), 0);
         QVERIFY(!registry.window("Form2"));
+        QVERIFY(QTest::qWaitFor([&] { return recorder.samplesSoFar() >= closedAt + SoundRecorder::kRate; },
+                                kPatienceMs));
+        const SoundFlow flow = flowOf(recorder.stop());
+        // silent within 300 ms of the close, and for good
+        const double afterClose = secondsOf(qint64(flow.firstSample) - closedAt) + flow.seconds;
+        QVERIFY2(afterClose < 0.3, qPrintable(QString::number(afterClose)));
+        QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 0, kPatienceMs);
     }
 
+    // The level of a 0.5 sine (RMS 0.354) at each family's volume, from the
+    // perceptual curve: gain = -ln(1 - v) / ln(100), and 1 at full volume.
     void volumeFollowsThePerceptualCurve_data() {
         QTest::addColumn<int>("volume");
-        QTest::newRow("book 2: 50") << 50;
-        QTest::newRow("main window: 9") << 9;
+        QTest::addColumn<double>("gain");
+        QTest::newRow("book 1: 100") << 100 << 1.0;
+        QTest::newRow("book 2: 50") << 50 << 0.1505;
+        QTest::newRow("main window: 9") << 9 << 0.02048;
     }
     void volumeFollowsThePerceptualCurve() {
         QFETCH(int, volume);
+        QFETCH(double, gain);
         Fixture fixture;
         QVERIFY(fixture.put(2, "good", 0.8));
-        PlayerTrio full({100, 1}, fixture.roots(), factory);
-        const double fullLevel = playAndRecord(full, 1300).rms;
-        PlayerTrio quieter({volume, 1}, fixture.roots(), factory);
-        const double level = measure(
-                                 [&] {
-                                     SoundRecorder recorder;
-                                     recorder.start();
-                                     quieter.play(kFile);
-                                     QTest::qWait(1300);
-                                     return recorder.stop();
-                                 }(),
-                                 0.0002)
-                                 .rms;
-        const double expected =
-            QAudio::convertVolume(volume / 100.0f, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale);
-        const double ratio = level / fullLevel;
-        QVERIFY2(fullLevel > 0.2, qPrintable(QString::number(fullLevel)));
-        QVERIFY2(std::abs(ratio / expected - 1.0) < 0.2,
-                 qPrintable(QStringLiteral("ratio %1, expected %2").arg(ratio).arg(expected)));
+        PlayerTrio trio({volume, 1}, fixture.roots(), factory);
+        SoundRecorder recorder;
+        recorder.start();
+        trio.play(kFile);
+        QVERIFY(recorder.waitForQuiet(0.3, kPatienceMs, 0.0002));
+        const double level = measure(recorder.stop(), 0.0002).rms;
+        const double expected = 0.5 / std::sqrt(2.0) * gain;
+        QVERIFY2(std::abs(level / expected - 1.0) < 0.2,
+                 qPrintable(QStringLiteral("level %1, expected %2").arg(level).arg(expected)));
     }
 };
 

@@ -324,6 +324,75 @@ void clickToSoundFigures(const QString& tone) {
         median(gst), "ms", "cold gst-launch-1.0 playbin of the same file");
 }
 
+// --- A page's narration beside the start-up sound, as a user hears it: the
+// time from the click to the first sound, whether the narration's opening
+// 50 ms (a tone of their own) are heard whole, and 5 ms gaps in its 3 s.
+// Idle, and with two busy loops on the two cores.
+struct BusyLoops {
+    explicit BusyLoops(bool wanted) {
+        for (int i = 0; wanted && i < 2; ++i) {
+            auto& loop = loops.emplace_back(std::make_unique<QProcess>());
+            loop->start("sh", {"-c", "while :; do :; done"});
+            loop->waitForStarted();
+        }
+    }
+    ~BusyLoops() {
+        for (auto& loop : loops) {
+            loop->kill();
+            loop->waitForFinished();
+        }
+    }
+    std::vector<std::unique_ptr<QProcess>> loops;
+};
+
+void narrationFigures(const QString& option, int runs) {
+    const ScratchRoots scratch;
+    const MediaRoots& roots = scratch.roots;
+    constexpr int kLead = 2000, kBody = 600; // Hz: multiples of 200, on the 5 ms windows' bins
+    testing::makeToneWithLead(roots.location(2, "1.m4a"), kLead, 0.05, kBody, 3.0);
+    testing::makeTone(roots.location(2, "2020.mp4"), 400, 4.0);
+    MediaEngine engine;
+    WindowRegistry registry;
+    defineWindows(registry, engine, roots, [] { return false; });
+    registry.show("Form1"); // the start-up sound, quietly, all along
+    engine.start();
+    QTest::qWait(1000);
+    for (const bool loaded : {false, true}) {
+        const BusyLoops busy(loaded);
+        std::vector<double> onsets;
+        int withGaps = 0, clipped = 0;
+        for (int run = 0; run < runs; ++run) {
+            registry.show("Form2");
+            QTest::qWait(200);
+            testing::SoundRecorder recorder;
+            recorder.start();
+            QTest::qWait(100);
+            const qint64 clickAt = recorder.samplesSoFar();
+            registry.window("Form2")->findChild<QAbstractButton*>("Command1")->click();
+            QTest::qWait(3800);
+            const std::vector<float> samples = recorder.stop();
+            registry.window("Form2")->close(); // a fresh page, and trio, each run
+            const testing::SoundFlow flow = testing::flowOf(samples, 0.05, std::size_t(clickAt));
+            if (!flow.heard) {
+                ++withGaps;
+                continue;
+            }
+            onsets.push_back(double(flow.firstSample - std::size_t(clickAt)) * 1000.0 /
+                             testing::SoundRecorder::kRate);
+            withGaps += flow.gaps > 0 ? 1 : 0;
+            if (flow.gaps > 0) // where, for the reader of the log
+                std::fprintf(stderr, "%s, %s, run %d: %ld gaps of 5 ms, %.0f ms long in all\n",
+                             qPrintable(option), loaded ? "loaded" : "idle", run, flow.gaps,
+                             flow.seconds * 1000);
+            clipped += testing::toneSeconds(samples, kLead, 0.5, flow.firstSample, 0.1) < 0.04 ? 1 : 0;
+        }
+        std::printf("| %s | %s | %.0f ms | %d of %d | %d of %d |\n", qPrintable(option),
+                    loaded ? "two busy loops" : "idle", onsets.empty() ? -1.0 : median(onsets), withGaps,
+                    runs, clipped, runs);
+        std::fflush(stdout);
+    }
+}
+
 // --- Resident memory, each in a process of its own.
 int memoryRun(int argc, char* argv[], const QString& which, const QString& tone) {
     QApplication app(argc, argv);
@@ -446,6 +515,10 @@ int main(int argc, char* argv[]) {
     testing::makeTone(tone, 440, 0.8);
     if (argc == 3 && QByteArray(argv[1]) == "startup") {
         startupFigures(qEnvironmentVariable("LUMO_BENCH_PROGRAM"), QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
+    if (argc == 4 && QByteArray(argv[1]) == "narration") {
+        narrationFigures(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
         return 0;
     }
     if (argc == 2 && QByteArray(argv[1]) == "click") {

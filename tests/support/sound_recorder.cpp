@@ -1,6 +1,6 @@
 #include "support/sound_recorder.h"
 
-#include <QThread>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -12,16 +12,73 @@ namespace lumo::testing {
 void SoundRecorder::start() {
     parec_.start(QStringLiteral("parec"), {"--device=lumo_sink.monitor", "--format=float32le", "--rate=48000",
                                            "--channels=1", "--raw", "--latency-msec=20"});
-    parec_.waitForStarted();
-    QThread::msleep(150); // let the recording stream settle
+    // Recording has begun once the monitor's first bytes arrive (it sends
+    // silence too); a sound asked for before then could be missed.
+    if (!parec_.waitForStarted(10000) || !parec_.waitForReadyRead(10000))
+        qFatal("parec recorded nothing within 10 s: %s", qPrintable(parec_.errorString()));
+}
+
+qint64 SoundRecorder::samplesSoFar() {
+    parec_.waitForReadyRead(0);
+    raw_ += parec_.readAllStandardOutput();
+    return raw_.size() / qint64(sizeof(float));
+}
+
+namespace {
+
+double rmsOf(const float* samples, std::size_t count) {
+    double energy = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        energy += double(samples[i]) * samples[i];
+    return std::sqrt(energy / double(count));
+}
+
+} // namespace
+
+qint64 SoundRecorder::waitForSound(qint64 from, int timeoutMs, double threshold) {
+    constexpr qint64 window = kRate / 50;
+    qint64 found = -1;
+    qint64 next = from;
+    [[maybe_unused]] const bool heard = QTest::qWaitFor(
+        [&] {
+            const qint64 recorded = samplesSoFar();
+            const auto* samples = reinterpret_cast<const float*>(raw_.constData());
+            for (; next + window <= recorded; next += window) {
+                if (rmsOf(samples + next, window) > threshold) {
+                    found = next;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+bool SoundRecorder::waitForQuiet(double seconds, int timeoutMs, double threshold) {
+    constexpr qint64 window = kRate / 50;
+    const qint64 quietWindows = qint64(std::ceil(seconds * kRate / window));
+    qint64 next = 0, lastLoud = -1;
+    return QTest::qWaitFor(
+        [&] {
+            const qint64 recorded = samplesSoFar();
+            const auto* samples = reinterpret_cast<const float*>(raw_.constData());
+            for (; next + window <= recorded; next += window) {
+                if (rmsOf(samples + next, window) > threshold)
+                    lastLoud = next;
+            }
+            return lastLoud >= 0 && (next - lastLoud) / window > quietWindows;
+        },
+        timeoutMs);
 }
 
 std::vector<float> SoundRecorder::stop() {
     parec_.terminate();
     parec_.waitForFinished(3000);
-    const QByteArray raw = parec_.readAllStandardOutput();
-    std::vector<float> samples(std::size_t(raw.size()) / sizeof(float));
-    std::memcpy(samples.data(), raw.constData(), samples.size() * sizeof(float));
+    raw_ += parec_.readAllStandardOutput();
+    std::vector<float> samples(std::size_t(raw_.size()) / sizeof(float));
+    std::memcpy(samples.data(), raw_.constData(), samples.size() * sizeof(float));
+    raw_.clear();
     return samples;
 }
 
@@ -94,6 +151,49 @@ std::vector<double> toneAmplitudes(const std::vector<float>& samples, const std:
     return amplitudes;
 }
 
+SoundFlow flowOf(const std::vector<float>& samples, double threshold, std::size_t from) {
+    constexpr std::size_t window = SoundFlow::kWindow;
+    std::vector<double> levels;
+    for (std::size_t at = from; at + window <= samples.size(); at += window) {
+        double energy = 0;
+        for (std::size_t i = at; i < at + window; ++i)
+            energy += double(samples[i]) * samples[i];
+        levels.push_back(std::sqrt(energy / window));
+    }
+    const auto loud = [threshold](double level) { return level > threshold; };
+    const auto first = std::find_if(levels.begin(), levels.end(), loud);
+    const auto last = std::find_if(levels.rbegin(), levels.rend(), loud).base();
+    SoundFlow flow;
+    if (first >= last)
+        return flow;
+    flow.heard = true;
+    flow.firstSample = from + std::size_t(first - levels.begin()) * window;
+    flow.seconds = double(last - first) * window / SoundRecorder::kRate;
+    flow.gaps = std::count_if(first, last, [&](double level) { return !loud(level); });
+    return flow;
+}
+
+double toneSeconds(const std::vector<float>& samples, int frequency, double amplitude, std::size_t from,
+                   double seconds) {
+    constexpr std::size_t window = SoundFlow::kWindow;
+    const std::size_t end = std::min(samples.size(), from + std::size_t(seconds * SoundRecorder::kRate));
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / SoundRecorder::kRate);
+    long windows = 0;
+    for (std::size_t at = from; at + window <= end; at += window) {
+        double previous = 0, beforePrevious = 0;
+        for (std::size_t i = at; i < at + window; ++i) {
+            const double current = samples[i] + coefficient * previous - beforePrevious;
+            beforePrevious = previous;
+            previous = current;
+        }
+        const double power =
+            previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+        if (2 * std::sqrt(std::max(power, 0.0)) / double(window) >= amplitude / 2)
+            ++windows;
+    }
+    return double(windows) * window / SoundRecorder::kRate;
+}
+
 int playingStreams() {
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"), {"list", "sink-inputs"});
@@ -106,6 +206,20 @@ bool makeTone(const QString& path, int frequency, double seconds, double amplitu
     QProcess ffmpeg;
     const QString source =
         QStringLiteral("aevalsrc=%1*sin(2*PI*%2*t):s=48000:d=%3").arg(amplitude).arg(frequency).arg(seconds);
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-y", "-f", "lavfi", "-i", source, "-c:a",
+                                            "aac", "-b:a", "96k", path});
+    return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
+}
+
+bool makeToneWithLead(const QString& path, int leadFrequency, double leadSeconds, int frequency,
+                      double seconds, double amplitude) {
+    QProcess ffmpeg;
+    const QString source = QStringLiteral("aevalsrc=%1*sin(2*PI*if(lt(t\\,%2)\\,%3\\,%4)*t):s=48000:d=%5")
+                               .arg(amplitude)
+                               .arg(leadSeconds)
+                               .arg(leadFrequency)
+                               .arg(frequency)
+                               .arg(seconds);
     ffmpeg.start(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-y", "-f", "lavfi", "-i", source, "-c:a",
                                             "aac", "-b:a", "96k", path});
     return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <cstddef>
 #include <vector>
 
 namespace lumo::testing {
@@ -13,10 +14,21 @@ public:
     static constexpr int kRate = 48000;
 
     void start();
+    // How many samples have been recorded so far: where a sound asked for
+    // now will start at the earliest.
+    qint64 samplesSoFar();
+    // Wait, with the event loop running, until the recording holds a 20 ms
+    // window above `threshold` (RMS) from sample `from` on; then its first
+    // sample, or -1 at the deadline.
+    qint64 waitForSound(qint64 from = 0, int timeoutMs = 15000, double threshold = 0.002);
+    // Wait until sound has been heard and the last `seconds` of the
+    // recording are quiet; false at the deadline.
+    bool waitForQuiet(double seconds, int timeoutMs = 15000, double threshold = 0.002);
     std::vector<float> stop(); // samples from -1 to 1
 
 private:
     QProcess parec_;
+    QByteArray raw_;
 };
 
 struct SoundMeasure {
@@ -30,15 +42,39 @@ SoundMeasure measure(const std::vector<float>& samples, double threshold = 0.002
 
 // The amplitude of each frequency's sine where it sounds in a recording: the
 // median over the 100 ms windows (of those whose RMS exceeds threshold) where
-// it reaches half its peak or more; 0 when no window exceeds threshold. Frequencies that are multiples of 10 Hz fall on the
-// windows' bins and do not leak into one another.
+// it reaches half its peak or more; 0 when no window exceeds threshold. Frequencies that are multiples of 10
+// Hz fall on the windows' bins and do not leak into one another.
 std::vector<double> toneAmplitudes(const std::vector<float>& samples, const std::vector<int>& frequencies,
                                    double threshold = 0.01);
+
+// One sound's flow in a recording, in 5 ms windows: where it starts, how
+// long it lasts from its first to its last window above `threshold` (RMS),
+// and how many windows in between fall below it (gaps).
+struct SoundFlow {
+    static constexpr std::size_t kWindow = 240; // 5 ms at 48 kHz
+    bool heard = false;
+    std::size_t firstSample = 0; // of the first window above the threshold
+    double seconds = 0;
+    long gaps = 0;
+};
+SoundFlow flowOf(const std::vector<float>& samples, double threshold = 0.05, std::size_t from = 0);
+
+// How long a tone of `frequency` (a multiple of 200 Hz, so that it falls on
+// the 5 ms windows' bins) sounds at `amplitude` / 2 or more, in the windows
+// from sample `from` to `from + seconds`.
+double toneSeconds(const std::vector<float>& samples, int frequency, double amplitude, std::size_t from,
+                   double seconds);
 
 // How many streams play into the sink right now and are not paused.
 int playingStreams();
 
 // Writes a tone of the given frequency and length as AAC in MPEG-4 (ffmpeg).
 bool makeTone(const QString& path, int frequency, double seconds, double amplitude = 0.5);
+
+// A narration whose first `leadSeconds` are a tone of `leadFrequency`, then
+// `frequency` for the rest, so that a recording tells whether the start of
+// a word was heard whole.
+bool makeToneWithLead(const QString& path, int leadFrequency, double leadSeconds, int frequency,
+                      double seconds, double amplitude = 0.5);
 
 } // namespace lumo::testing
