@@ -18,6 +18,13 @@ roots="$build/tests/e2e"
 mkdir -p "$roots/root1" "$roots/root2" "$roots/root3"
 ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=220:duration=2" -c:a aac "$roots/root3/2020.mp4"
 DISPLAY=:94 QT_QPA_PLATFORM=xcb LUMO_BENCH_PROGRAM="$build/tests/lumo-e2e" "$build/tests/lumo_bench"
+# A page's narration beside the start-up sound, 20 runs idle and 20 with two
+# busy loops: click to sound, runs with a 5 ms gap, runs with a clipped start.
+echo
+echo "| option | load | click to sound (median) | runs with gaps | runs with a clipped start |"
+echo "|---|---|---|---|---|"
+QT_QPA_PLATFORM=offscreen "$build/tests/lumo_bench" narration "this build" 20
+echo
 # The same start-up in a Wayland session: the program finds Xwayland there.
 weston=$(mktemp -d)
 "$here/tests/wayland/weston.sh" start "$weston" lumo-bench
