@@ -51,6 +51,8 @@ private:
 
 void defineWindows(WindowRegistry& registry, MediaPlayerFactory& players, const MediaRoots& roots,
                    ExitQuestion askToExit) {
+    if (!askToExit)
+        askToExit = [&registry] { return askExitConfirmation(registry.mainWindow()); };
     registry.define(QStringLiteral("Form1"),
                     {[&registry, &players, roots, askToExit] {
                          return std::make_unique<MainWindow>(registry, players, roots, askToExit);

@@ -64,7 +64,7 @@ InfoWindow::InfoWindow(const InfoWindowData& data, WindowRegistry& registry)
     zabti->setObjectName(QStringLiteral("Command3"));
     zabti->setText(QStringLiteral("Zabti"));
     zabti->setIcon(PictureStore::icon(prefix + QStringLiteral("Command3.Picture")));
-    zabti->setIconSize(QSize(32, 32));
+    zabti->setIconSize(kButtonIconSize);
     zabti->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     zabti->setFont(captionFont());
     zabti->setFocusPolicy(Qt::StrongFocus);
