@@ -20,7 +20,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("requested");
         QTest::addColumn<bool>("x11");
         QTest::addColumn<bool>("wayland");
-        QTest::addColumn<bool>("plugin"); // Qt's Wayland plugin is there
+        QTest::addColumn<bool>("plugin"); // Qt's Wayland plugins are there (all others are, but "nosuch")
         QTest::addColumn<DisplayChoice>("expected");
         using C = DisplayChoice;
         QTest::newRow("X11 desktop") << QByteArray() << true << false << true << C::X11;
