@@ -22,8 +22,8 @@ std::unique_ptr<QMessageBox> makeExitConfirmationBox(QWidget* parent) {
     return box;
 }
 
-bool askExitConfirmation() {
-    const auto box = makeExitConfirmationBox();
+bool askExitConfirmation(QWidget* parent) {
+    const auto box = makeExitConfirmationBox(parent);
     box->exec();
     return box->clickedButton() == box->defaultButton();
 }

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 namespace lumo {
@@ -50,6 +51,8 @@ private:
 
 void defineWindows(WindowRegistry& registry, MediaPlayerFactory& players, const MediaRoots& roots,
                    ExitQuestion askToExit) {
+    if (!askToExit)
+        askToExit = [&registry] { return askExitConfirmation(registry.mainWindow()); };
     registry.define(QStringLiteral("Form1"),
                     {[&registry, &players, roots, askToExit] {
                          return std::make_unique<MainWindow>(registry, players, roots, askToExit);
@@ -78,11 +81,17 @@ int runProgram(int argc, char* argv[], const MediaRoots& roots) {
         std::fprintf(stderr, "lumo: only a Wayland display is there, and Qt's Wayland platform plugin "
                              "(qt6-wayland) is not installed\n");
         return 1;
+    case DisplayChoice::NoPlatformPlugin:
+        std::fprintf(stderr,
+                     "lumo: Qt has no plugin for the chosen window system (QT_QPA_PLATFORM or -platform)\n");
+        return 1;
     default:
         break;
     }
     prepareMediaBackend();
+    std::optional<PlatformStartGuard> starting(std::in_place);
     QApplication app(argc, argv);
+    starting.reset();
     QGuiApplication::setDesktopFileName(QStringLiteral(LUMO_DESKTOP_ID));
     routeMediaMessages();
     app.setQuitOnLastWindowClosed(false); // the program ends only through endProgram

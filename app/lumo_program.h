@@ -8,9 +8,11 @@ class MediaPlayerFactory;
 class MediaRoots;
 class WindowRegistry;
 
-// Defines the program's twenty-three kinds of window in the registry.
+// Defines the program's twenty-three kinds of window in the registry. The
+// exit question is the confirmation box over the main window unless another
+// is given.
 void defineWindows(WindowRegistry& registry, MediaPlayerFactory& players, const MediaRoots& roots,
-                   ExitQuestion askToExit = askExitConfirmation);
+                   ExitQuestion askToExit = {});
 
 // The whole program: shows the main window and runs until it ends. The
 // sounds are looked for in roots.

@@ -18,7 +18,7 @@ class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
     MainWindow(WindowRegistry& registry, MediaPlayerFactory& players, const MediaRoots& roots,
-               ExitQuestion askToExit = askExitConfirmation);
+               ExitQuestion askToExit);
 
     // The Load handler: the start-up sound.
     void load();

@@ -2,21 +2,25 @@
 
 #include <QHash>
 
+#include <numeric>
+#include <vector>
+
 namespace lumo {
 namespace {
 
-QStringList pageIds(std::initializer_list<int> forms, const QString& suffix) {
+// The ids of one picture of the given page windows: "Form<n>.<suffix>".
+QStringList pageIds(const std::vector<int>& forms, const QString& suffix) {
     QStringList ids;
     for (int form : forms)
         ids << QStringLiteral("Form%1.%2").arg(form).arg(suffix);
     return ids;
 }
 
+// The same for the page windows first to last.
 QStringList pageRange(int first, int last, const QString& suffix) {
-    QStringList ids;
-    for (int form = first; form <= last; ++form)
-        ids << QStringLiteral("Form%1.%2").arg(form).arg(suffix);
-    return ids;
+    std::vector<int> forms(std::size_t(last - first + 1));
+    std::iota(forms.begin(), forms.end(), first);
+    return pageIds(forms, suffix);
 }
 
 PictureFile icon(QString name, int size, int depth, QStringList ids) {

@@ -1,7 +1,6 @@
 #include "info/info_catalogue.h"
 
 #include <array>
-#include <stdexcept>
 
 namespace lumo {
 namespace {
@@ -18,13 +17,6 @@ const std::array<InfoWindowData, 2> kInfoWindows{{
 
 std::span<const InfoWindowData> InfoCatalogue::windows() {
     return kInfoWindows;
-}
-
-const InfoWindowData& InfoCatalogue::window(const QString& windowName) {
-    for (const InfoWindowData& data : kInfoWindows)
-        if (data.windowName == windowName)
-            return data;
-    throw std::out_of_range("There is no information window named " + windowName.toStdString() + ".");
 }
 
 } // namespace lumo

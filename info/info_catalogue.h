@@ -23,7 +23,6 @@ struct InfoWindowData {
 class InfoCatalogue {
 public:
     static std::span<const InfoWindowData> windows();
-    static const InfoWindowData& window(const QString& windowName); // throws std::out_of_range
 };
 
 } // namespace lumo

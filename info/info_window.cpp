@@ -41,8 +41,10 @@ QFont InfoWindow::captionFont() {
 }
 
 InfoWindow::InfoWindow(const InfoWindowData& data, WindowRegistry& registry)
-    : QWidget(nullptr,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    // The close box needs the system menu hint: Qt's Windows backend draws
+    // caption buttons only for a window with a system menu.
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint) {
     setUpWindow(*this, data.windowName, *this);
 
     const QString prefix = data.windowName + QLatin1Char('.');
@@ -62,7 +64,7 @@ InfoWindow::InfoWindow(const InfoWindowData& data, WindowRegistry& registry)
     zabti->setObjectName(QStringLiteral("Command3"));
     zabti->setText(QStringLiteral("Zabti"));
     zabti->setIcon(PictureStore::icon(prefix + QStringLiteral("Command3.Picture")));
-    zabti->setIconSize(QSize(32, 32));
+    zabti->setIconSize(kButtonIconSize);
     zabti->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     zabti->setFont(captionFont());
     zabti->setFocusPolicy(Qt::StrongFocus);
@@ -82,7 +84,7 @@ QToolButton* InfoWindow::closeButton() const {
 }
 
 void InfoWindow::setVisible(bool visible) {
-    if (visible)
+    if (visible && !isVisible())
         keepOffTaskbar(*this);
     QWidget::setVisible(visible);
 }

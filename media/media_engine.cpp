@@ -1,5 +1,6 @@
 #include "media/media_engine.h"
 
+#include "media/com_apartment.h"
 #include "media/media_backend.h"
 #include "media/prompt_start.h"
 #include "media/qt_media_player.h"
@@ -23,6 +24,7 @@ public:
 
 protected:
     void run() override {
+        const ComApartment com; // for the players' whole life, their end included
         if (firstWork_)
             firstWork_();
         exec();

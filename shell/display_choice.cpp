@@ -2,8 +2,18 @@
 
 #include <QByteArrayList>
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibrary>
 #include <QLibraryInfo>
+#include <QPluginLoader>
 #include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #if defined(LUMO_HAVE_XCB)
 #include <xcb/xcb.h>
@@ -23,12 +33,31 @@ bool isWayland(const QByteArray& platform) {
     return platform.startsWith("wayland"); // wayland, wayland-egl, ...
 }
 
-bool reachable(const QByteArray& platform, const DisplayProbes& probes) {
+// Whether a display server for the platform is there; platforms without one
+// (offscreen, vnc, ...) are taken on trust.
+bool serverThere(const QByteArray& platform, const DisplayProbes& probes) {
     if (platform == "xcb")
         return probes.x11Reachable();
     if (isWayland(platform))
         return probes.waylandReachable();
     return true;
+}
+
+// Qt's interface name for platform plugins (qpa/qplatformintegrationplugin.h):
+// a plugin that declares another one is not a platform plugin.
+constexpr QLatin1String
+    kPlatformPluginInterface("org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface.5.3");
+
+bool declaresPlatform(const QString& file, const QByteArray& platform) {
+    const QJsonObject data = QPluginLoader(file).metaData(); // read without loading the plugin
+    if (data.value(QLatin1String("IID")).toString() != kPlatformPluginInterface)
+        return false;
+    const QJsonArray keys =
+        data.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
+    for (const QJsonValue key : keys)
+        if (key.toString().compare(QLatin1String(platform), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 #if defined(Q_OS_LINUX)
@@ -85,33 +114,37 @@ bool waylandListens() {
     return reached;
 }
 
-bool waylandPluginPresent() {
-    QStringList folders{QLibraryInfo::path(QLibraryInfo::PluginsPath)};
-    folders += qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
-    for (const QString& folder : folders) {
-        const QDir platforms(folder + QStringLiteral("/platforms"));
-        if (!platforms.entryList({QStringLiteral("*qwayland*")}, QDir::Files).isEmpty())
-            return true;
-    }
-    return false;
-}
 #endif
 
 } // namespace
 
 DisplayChoice chooseDisplay(const QByteArray& requested, const DisplayProbes& probes) {
     if (!requested.trimmed().isEmpty()) {
+        // Qt goes down the list to the first entry that it can load and
+        // start, and aborts when there is none.
+        bool waylandWithoutPlugin = false;
+        bool serverWithoutPlugin = false;
         for (const QByteArray& entry : requested.split(';')) {
-            const QByteArray platform = entry.split(':').front().trimmed();
-            if (!platform.isEmpty() && reachable(platform, probes))
+            const QByteArray platform = entry.split(':').front().trimmed().toLower();
+            if (platform.isEmpty() || !serverThere(platform, probes))
+                continue;
+            if (probes.platformPluginThere(platform))
                 return DisplayChoice::AsRequested;
+            (isWayland(platform) ? waylandWithoutPlugin : serverWithoutPlugin) = true;
         }
-        return DisplayChoice::NoDisplay;
+        if (waylandWithoutPlugin)
+            return DisplayChoice::NoWaylandPlugin;
+        return serverWithoutPlugin ? DisplayChoice::NoPlatformPlugin : DisplayChoice::NoDisplay;
     }
-    if (probes.x11Reachable())
+    // Nothing chosen: X11 when an X server answers, else Wayland. Qt's list
+    // "xcb;wayland" would do the same, but it says on every start in a
+    // Wayland session that it could not reach an X server, and Qt 6 on its
+    // own takes Wayland in a Wayland session.
+    if (probes.x11Reachable() && probes.platformPluginThere("xcb"))
         return DisplayChoice::X11;
     if (probes.waylandReachable())
-        return probes.waylandPluginInstalled() ? DisplayChoice::Wayland : DisplayChoice::NoWaylandPlugin;
+        return probes.platformPluginThere("wayland") ? DisplayChoice::Wayland
+                                                     : DisplayChoice::NoWaylandPlugin;
     return DisplayChoice::NoDisplay;
 }
 
@@ -123,8 +156,11 @@ DisplayChoice prepareDisplay(int argc, char* argv[]) {
     QByteArray display = optionValue(argc, argv, "-display");
     if (display.isEmpty())
         display = qgetenv("DISPLAY");
+    const QString pluginPath = QString::fromLocal8Bit(optionValue(argc, argv, "-platformpluginpath"));
     const DisplayChoice choice = chooseDisplay(
-        requested, {[&display] { return x11Answers(display); }, waylandListens, waylandPluginPresent});
+        requested,
+        {[&display] { return x11Answers(display); }, waylandListens,
+         [&pluginPath](const QByteArray& platform) { return platformPluginThere(platform, pluginPath); }});
     if (choice == DisplayChoice::X11)
         qputenv("QT_QPA_PLATFORM", "xcb");
     else if (choice == DisplayChoice::Wayland)
@@ -135,6 +171,84 @@ DisplayChoice prepareDisplay(int argc, char* argv[]) {
     Q_UNUSED(argv);
     return DisplayChoice::AsRequested; // one window system, which Qt finds itself
 #endif
+}
+
+bool platformPluginThere(const QByteArray& platform, const QString& pluginPathOption) {
+    // As Qt's platform plugin factory looks: the platform plugin path
+    // itself, then "platforms" in each of the library paths, which begin
+    // with it.
+    QString direct = pluginPathOption;
+    if (direct.isEmpty())
+        direct = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+    QStringList libraryPaths;
+    if (!direct.isEmpty())
+        libraryPaths << direct;
+    libraryPaths += qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    libraryPaths << QLibraryInfo::path(QLibraryInfo::PluginsPath);
+#if defined(Q_OS_LINUX)
+    libraryPaths << QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath(); // the program's folder
+#endif
+    QStringList folders;
+    if (!direct.isEmpty())
+        folders << direct;
+    for (const QString& path : libraryPaths)
+        folders << path + QStringLiteral("/platforms");
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        for (const QString& file : dir.entryList(QDir::Files))
+            if (QLibrary::isLibrary(file) && declaresPlatform(dir.filePath(file), platform))
+                return true;
+    }
+    return false;
+}
+
+namespace {
+
+// What Qt says while the platform starts: its messages about platform
+// plugins wait, anything else goes on at once.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+std::mutex heldMutex;
+std::vector<HeldMessage> held;
+QtMessageHandler before = nullptr; // Qt's own handler when no other was there
+
+void holdPlatformMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        // Qt found no platform that it could load and start (or the
+        // platform's own start failed): one line instead of an abort.
+        std::fputs("lumo: the window system could not be started\n", stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (context.category && qstrncmp(context.category, "qt.qpa", 6) == 0) {
+        const std::lock_guard lock(heldMutex);
+        held.push_back({type, QByteArray(context.category), text});
+        return;
+    }
+    before(type, context, text);
+}
+
+} // namespace
+
+PlatformStartGuard::PlatformStartGuard() {
+    before = qInstallMessageHandler(holdPlatformMessages);
+}
+
+PlatformStartGuard::~PlatformStartGuard() {
+    qInstallMessageHandler(before);
+    std::vector<HeldMessage> messages;
+    {
+        const std::lock_guard lock(heldMutex);
+        messages.swap(held);
+    }
+    for (const HeldMessage& message : messages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+        before(message.type, context, message.text);
+    }
 }
 
 } // namespace lumo

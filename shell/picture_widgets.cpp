@@ -9,8 +9,6 @@
 
 namespace lumo {
 
-constexpr QSize kButtonIconSize(32, 32);
-
 QLabel* addPictureView(QWidget* parent, const QString& objectName, const QString& pictureId, int left,
                        int top, int width, int height, bool stretch) {
     const QPixmap picture = PictureStore::pixmap(pictureId);

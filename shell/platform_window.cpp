@@ -1,7 +1,10 @@
 #include "shell/platform_window.h"
 
 #include <QByteArray>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPlatformSurfaceEvent>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -64,36 +67,50 @@ const std::array<xcb_atom_t, AtomCount>& atoms(xcb_connection_t* connection) {
 #endif
 
 #if defined(Q_OS_WIN)
-// A window that is never shown, owning the information windows: an owned
-// window gets no taskbar button, yet keeps its place in Alt+Tab and its
-// normal caption. Destroyed with the program's last static objects.
-HWND hiddenOwner() {
-    struct Owner {
-        HWND hwnd = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                    GetModuleHandleW(nullptr), nullptr);
-        ~Owner() {
-            if (hwnd)
-                DestroyWindow(hwnd);
+// A window that is never shown, the transient parent of one window kept off
+// the taskbar: Qt's Windows backend makes it the native owner each time it
+// shows that window (QWindowsWindow::updateTransientParent, from show_sys),
+// and an owned window gets no taskbar button, yet keeps its place in Alt+Tab
+// and its normal caption. Owner and window are never minimised together,
+// since the owner is never shown.
+const QString hiddenOwnerName = QStringLiteral("lumo hidden owner");
+
+class HiddenOwner final : public QWindow {
+public:
+    HiddenOwner() {
+        setObjectName(hiddenOwnerName);
+        create(); // a native window to own with, never shown
+    }
+    ~HiddenOwner() override {
+        // Windows destroys owned windows with their owner: the window lets
+        // go of this one first, and its widget destroys it later.
+        for (QWindow* owned : QGuiApplication::topLevelWindows()) {
+            if (owned->transientParent() != this)
+                continue;
+            owned->setTransientParent(nullptr);
+            if (owned->handle())
+                SetWindowLongPtrW(reinterpret_cast<HWND>(owned->winId()), GWLP_HWNDPARENT, 0);
         }
-    };
-    static const Owner owner;
-    return owner.hwnd;
+    }
+};
+#endif
+
+#if defined(LUMO_HAVE_XCB)
+// The native window of a widget as it is now: QWidget::winId() keeps an
+// identifier that Qt's X11 backend has replaced when it made the window again
+// for new window flags.
+WId nativeId(QWidget& window) {
+    window.createWinId();
+    return window.windowHandle()->winId();
 }
 #endif
 
-} // namespace
-
-void applyEmptyTitle(QWidget& window) {
-    // Qt shows the application's name in place of an empty title; on Wayland
-    // the title reaches the compositor only through Qt, so a single space
-    // stands for none there.
-    window.setWindowTitle(onWayland() ? QStringLiteral(" ") : QString());
+void writeEmptyTitle(WId id) {
 #if defined(LUMO_HAVE_XCB)
     if (xcb_connection_t* connection = x11Connection()) {
         const auto& atom = atoms(connection);
-        const auto id = xcb_window_t(window.winId());
         const auto empty = [&](xcb_atom_t name, xcb_atom_t type) {
-            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, name, type, 8, 0, "");
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(id), name, type, 8, 0, "");
         };
         empty(XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
         empty(XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING);
@@ -102,44 +119,103 @@ void applyEmptyTitle(QWidget& window) {
         xcb_flush(connection);
     }
 #elif defined(Q_OS_WIN)
-    SetWindowTextW(reinterpret_cast<HWND>(window.winId()), L"");
+    SetWindowTextW(reinterpret_cast<HWND>(id), L"");
+#else
+    Q_UNUSED(id);
 #endif
+}
+
+// Writes the empty title into each native window the widget gets, and again
+// as it is mapped. Qt tells the widget of a new native window (WinIdChange)
+// and its QWindow of a new surface (QPlatformSurfaceEvent); Qt's X11 backend
+// writes the application's name once more after that, and makes the window
+// again inside show() for new window flags: both are over by the time the
+// window is exposed.
+const QString emptyTitleKeeperName = QStringLiteral("lumo empty title");
+
+class EmptyTitleKeeper final : public QObject {
+public:
+    explicit EmptyTitleKeeper(QWidget& window) : QObject(&window), window_(window) {
+        setObjectName(emptyTitleKeeperName);
+        window.installEventFilter(this);
+        follow(true);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::WinIdChange:
+            follow(true);
+            break;
+        case QEvent::PlatformSurface:
+            if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                QPlatformSurfaceEvent::SurfaceCreated)
+                follow(true);
+            break;
+        case QEvent::Expose:
+            follow(false);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void follow(bool newNativeWindow) {
+        QWindow* native = window_.windowHandle();
+        if (native != watched_) {
+            if (native)
+                native->installEventFilter(this);
+            watched_ = native;
+        }
+        const bool exposed = native && native->isExposed();
+        const bool mapped = exposed && !exposed_;
+        exposed_ = exposed;
+        if (native && native->handle() && (newNativeWindow || mapped))
+            writeEmptyTitle(native->winId());
+    }
+
+    QWidget& window_;
+    QPointer<QWindow> watched_;
+    bool exposed_ = false;
+};
+
+} // namespace
+
+void keepTitleEmpty(QWidget& window) {
+    // On Wayland the title reaches the compositor only through Qt, which
+    // would show the application's name for an empty one: a single space
+    // stands for none there.
+    if (onWayland()) {
+        window.setWindowTitle(QStringLiteral(" "));
+        return;
+    }
+    window.setWindowTitle(QString());
+    if (!window.findChild<QObject*>(emptyTitleKeeperName, Qt::FindDirectChildrenOnly))
+        new EmptyTitleKeeper(window); // a child of the window
 }
 
 void keepOffTaskbar(QWidget& window) {
 #if defined(LUMO_HAVE_XCB)
     if (xcb_connection_t* connection = x11Connection()) {
+        // The state the window manager reads on mapping. Qt adds its own
+        // states when it maps the window, so writing just these two keeps
+        // them from piling up over re-shows.
         const auto& atom = atoms(connection);
-        const auto id = xcb_window_t(window.winId());
         const xcb_atom_t skip[] = {atom[SkipTaskbar], atom[SkipPager]};
-        if (window.isVisible()) { // mapped: ask the window manager
-            for (xcb_atom_t wanted : skip) {
-                xcb_client_message_event_t message{};
-                message.response_type = XCB_CLIENT_MESSAGE;
-                message.format = 32;
-                message.window = id;
-                message.type = atom[NetWmState];
-                message.data.data32[0] = 1; // _NET_WM_STATE_ADD
-                message.data.data32[1] = wanted;
-                message.data.data32[3] = 1; // from a normal application
-                xcb_send_event(connection, 0, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root,
-                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                               reinterpret_cast<const char*>(&message));
-            }
-        } else {
-            // Not mapped: the state the window manager reads on mapping. Qt
-            // adds its own states when it maps the window, so writing just
-            // these two keeps them from piling up over re-shows.
-            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom[NetWmState], XCB_ATOM_ATOM, 32, 2,
-                                skip);
-        }
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(nativeId(window)),
+                            atom[NetWmState], XCB_ATOM_ATOM, 32, 2, skip);
         xcb_flush(connection);
     }
 #elif defined(Q_OS_WIN)
-    const auto hwnd = reinterpret_cast<HWND>(window.winId());
-    SetWindowLongPtrW(hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(hiddenOwner()));
-    const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
-    SetWindowLongPtrW(hwnd, GWL_EXSTYLE, style & ~LONG_PTR(WS_EX_APPWINDOW));
+    QWindow* owner = window.findChild<QWindow*>(hiddenOwnerName, Qt::FindDirectChildrenOnly);
+    if (!owner) {
+        owner = new HiddenOwner;
+        static_cast<QObject*>(owner)->setParent(&window); // gone with the window
+    }
+    window.createWinId();
+    window.windowHandle()->setTransientParent(owner);
 #else
     Q_UNUSED(window);
 #endif

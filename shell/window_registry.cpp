@@ -10,8 +10,10 @@
 namespace lumo {
 namespace {
 
-void reportInMessageBox(const QString& message) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Lumo"), message, QMessageBox::Ok);
+// Over the main window where there is one: a box without a parent may open
+// behind the program, or take a taskbar entry of its own on Windows.
+void reportInMessageBox(const QString& message, QWidget* parent) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Lumo"), message, QMessageBox::Ok, parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
@@ -23,7 +25,9 @@ void quitEventLoop(int status) {
 } // namespace
 
 WindowRegistry::WindowRegistry(FailureReport report, ProcessExit exit)
-    : report_(report ? std::move(report) : FailureReport(reportInMessageBox)),
+    : report_(report ? std::move(report) : FailureReport([this](const QString& message) {
+          reportInMessageBox(message, mainWindow());
+      })),
       exit_(exit ? std::move(exit) : ProcessExit(quitEventLoop)) {}
 
 WindowRegistry::~WindowRegistry() {
@@ -110,8 +114,12 @@ QWidget* WindowRegistry::window(const QString& kind) const {
     return found == slots_.end() ? nullptr : found->second.window.get();
 }
 
+QWidget* WindowRegistry::mainWindow() const {
+    return kinds_.isEmpty() ? nullptr : window(kinds_.front());
+}
+
 QScreen* WindowRegistry::homeScreen() const {
-    const QWidget* main = kinds_.isEmpty() ? nullptr : window(kinds_.front());
+    const QWidget* main = mainWindow();
     QScreen* screen = main ? main->screen() : nullptr;
     return screen ? screen : QGuiApplication::primaryScreen();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -60,6 +59,8 @@ public:
     }
 
     QWidget* window(const QString& kind) const;
+    // The main window (the kind defined first), while it exists.
+    QWidget* mainWindow() const;
     // The screen that holds the main window (the kind defined first), where
     // the other windows open; the primary screen until the main window
     // exists. Null when there is no screen at all.

@@ -43,7 +43,7 @@ void placeOnScreen(QWidget& window, QPoint clientPosition, QScreen* screen) {
 
 void setTitle(QWidget& window, const QString& title) {
     if (title.isEmpty())
-        applyEmptyTitle(window);
+        keepTitleEmpty(window);
     else
         window.setWindowTitle(title);
 }

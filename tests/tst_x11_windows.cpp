@@ -9,15 +9,19 @@
 #include <QProcess>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace lumo;
 using lumo::testing::ProgramFixture;
 
 namespace {
 
+// The native window as it is now: Qt's X11 backend may have made it again
+// under an identifier that the widget's winId() does not know yet.
 QString xprop(const QWidget* window, const char* property) {
+    const WId id = window->windowHandle() ? window->windowHandle()->winId() : window->winId();
     QProcess process;
-    process.start("xprop", {"-id", QString::number(window->winId()), QString::fromLatin1(property)});
+    process.start("xprop", {"-id", QString::number(id), QString::fromLatin1(property)});
     process.waitForFinished(5000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
@@ -64,6 +68,40 @@ private Q_SLOTS:
         const QString value = title.isEmpty() ? QString() : " \"" + QString::fromUtf8(title) + '"';
         QCOMPARE(xprop(shown, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) =" + value);
         QCOMPARE(xprop(shown, "WM_NAME"), "WM_NAME(STRING) =" + value);
+    }
+
+    // Qt writes the program's name into a native window when it makes it
+    // again (a move to another X screen goes through the same steps), and
+    // sends the title again when the window flags change: the empty title is
+    // written again each time.
+    void titlesStayEmpty_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("newNativeWindow"); // else new window flags
+        QTest::newRow("a page, made again") << "Form7" << true;
+        QTest::newRow("a page, new flags") << "Form7" << false;
+        QTest::newRow("frmAbout1, made again") << "frmAbout1" << true;
+        QTest::newRow("frmAbout1, new flags") << "frmAbout1" << false;
+    }
+    void titlesStayEmpty() {
+        QFETCH(QString, window);
+        QFETCH(bool, newNativeWindow);
+        QWidget* shown = program->show(window);
+        QTRY_COMPARE(xprop(shown, "WM_NAME"), "WM_NAME(STRING) =");
+        const WId before = shown->winId();
+        if (newNativeWindow) {
+            shown->hide();
+            shown->windowHandle()->destroy();
+            shown->show();
+        } else {
+            shown->setWindowFlags(shown->windowFlags() | Qt::WindowStaysOnTopHint);
+            shown->show();
+        }
+        QTRY_VERIFY(shown->windowHandle()->isExposed());
+        QVERIFY(shown->windowHandle()->winId() != before); // a new native window
+        QCOMPARE(xprop(shown, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) =");
+        QCOMPARE(xprop(shown, "WM_NAME"), "WM_NAME(STRING) =");
+        QCOMPARE(xprop(shown, "_NET_WM_ICON_NAME"), "_NET_WM_ICON_NAME(UTF8_STRING) =");
+        QCOMPARE(xprop(shown, "WM_ICON_NAME"), "WM_ICON_NAME(STRING) =");
     }
 
     void mainWindowIsMaximised() {
