@@ -5,6 +5,7 @@
 #include "books/book_catalogue.h"
 #include "books/page_window.h"
 #include "info/info_window.h"
+#include "media/media_backend.h"
 #include "media/media_engine.h"
 #include "media/media_log.h"
 #include "shell/display_choice.h"

@@ -31,6 +31,15 @@ QStringList installedBackends() {
 
 } // namespace
 
+void prepareMediaBackend() {
+#if defined(Q_OS_LINUX)
+    // Debian's FFmpeg backend of this Qt ignores pass counts and crashes
+    // without an audio device. Elsewhere Qt's own platform backend is right.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+#endif
+}
+
 bool mediaBackendPresent() {
     static bool present = false;
     static std::once_flag looked;

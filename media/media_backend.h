@@ -2,6 +2,10 @@
 
 namespace lumo {
 
+// Call before the application object exists: on Linux, and only when the
+// user chose none, picks Qt Multimedia's GStreamer backend.
+void prepareMediaBackend();
+
 // Whether Qt Multimedia has the backend it will load: the one the user
 // named in QT_MEDIA_BACKEND, or any. Qt 6.4 aborts the process when it
 // finds none, so nothing may touch it before this has said yes. Looks at

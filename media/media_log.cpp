@@ -10,15 +10,6 @@ namespace lumo {
 // Off by default, all severities; logging rules switch it on.
 Q_LOGGING_CATEGORY(lcMedia, "lumo.media", QtFatalMsg)
 
-void prepareMediaBackend() {
-#if defined(Q_OS_LINUX)
-    // Debian's FFmpeg backend of this Qt ignores pass counts and crashes
-    // without an audio device. Elsewhere Qt's own platform backend is right.
-    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
-#endif
-}
-
 namespace {
 
 std::atomic<QtMessageHandler> otherMessages = nullptr;

@@ -8,9 +8,6 @@ namespace lumo {
 // QT_LOGGING_RULES="lumo.media=true".
 Q_DECLARE_LOGGING_CATEGORY(lcMedia)
 
-// Call before the application object exists: on Linux, and only when the
-// user chose none, picks Qt Multimedia's GStreamer backend.
-void prepareMediaBackend();
 // Call once the application object exists: the media component's own
 // messages go to lumo.media instead of the console.
 void routeMediaMessages();

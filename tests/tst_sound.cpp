@@ -1,6 +1,7 @@
 // Real sound through a private PulseAudio null sink: which roots sound,
 // what bad files do, replay, stop, volume and passes.
 #include "app/lumo_program.h"
+#include "media/media_backend.h"
 #include "media/media_engine.h"
 #include "media/media_log.h"
 #include "media/player_trio.h"

@@ -4,6 +4,7 @@
 #include "app/lumo_program.h"
 #include "assets/picture_store.h"
 #include "books/book_catalogue.h"
+#include "media/media_backend.h"
 #include "media/media_engine.h"
 #include "media/media_log.h"
 #include "media/player_trio.h"
