@@ -2,6 +2,7 @@
 // narration, the page layout, focus, and what survives hiding and closing.
 #include "books/book_catalogue.h"
 #include "books/page_window.h"
+#include "support/narrations.h"
 #include "support/program_fixture.h"
 
 #include <QLabel>
@@ -12,6 +13,7 @@
 
 using namespace lumo;
 using lumo::testing::ProgramFixture;
+using lumo::testing::visibleProgramWindows;
 
 namespace {
 
@@ -19,11 +21,9 @@ PageWindow* page(ProgramFixture& program, const QString& name) {
     return static_cast<PageWindow*>(program.registry->window(name));
 }
 
-QStringList visiblePages(ProgramFixture& program) {
-    QStringList visible;
-    for (const QString& kind : program.registry->liveKinds())
-        if (kind != "Form1" && program.registry->window(kind)->isVisible())
-            visible << kind;
+QStringList visiblePages() {
+    QStringList visible = visibleProgramWindows();
+    visible.removeAll(QStringLiteral("Form1"));
     return visible;
 }
 
@@ -87,10 +87,10 @@ private Q_SLOTS:
         QFETCH(QString, turn);
         QFETCH(QStringList, visited);
         program->click("Form1", bookButton);
-        QStringList seen{visiblePages(*program)};
+        QStringList seen{visiblePages()};
         for (int press = 1; press < visited.size(); ++press) {
             program->click(seen.last(), turn);
-            const QStringList visible = visiblePages(*program);
+            const QStringList visible = visiblePages();
             QCOMPARE(visible.size(), 1);
             seen << visible.first();
         }
@@ -101,9 +101,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("narration");
         QTest::addColumn<int>("volume");
-        for (const PageSpec& row : BookCatalogue::pages())
-            QTest::newRow(qPrintable(row.windowName))
-                << row.windowName << row.narration << (row.book == 1 ? 100 : 50);
+        for (const lumo::testing::Narration& row : lumo::testing::kNarrations)
+            QTest::newRow(row.page) << QString::fromLatin1(row.page) << QString::fromLatin1(row.file)
+                                    << (row.book == 1 ? 100 : 50);
     }
     void playSpeaksThePagesOwnNarration() {
         QFETCH(QString, page);
@@ -151,7 +151,8 @@ private Q_SLOTS:
         program->click("Form2", "Command3");
         QVERIFY(!page(*program, "Form2")->isVisible());
         QVERIFY(page(*program, "Form13")->isVisible());
-        QCOMPARE(program->registry->liveKinds().size(), 3); // hidden, not destroyed
+        // hidden, not destroyed
+        QCOMPARE(lumo::testing::programWindows(), (QStringList{"Form1", "Form13", "Form2"}));
         // trios: Form1 0-2, Form13 3-5, Form2 6-8
         for (int k = 6; k < 9; ++k)
             QCOMPARE(program->players.players()[k]->stops, 1);
@@ -306,7 +307,7 @@ private Q_SLOTS:
         program->click("Form2", "Command2");  // Form11
         program->click("Form11", "Command1"); // Form11 sounds
         program->click("Form1", "Command1");  // Form2 again, beside Form11
-        QCOMPARE(visiblePages(*program).size(), 2);
+        QCOMPARE(visiblePages().size(), 2);
         program->click("Form2", "Command2");
         QVERIFY(page(*program, "Form11")->isVisible());
         QVERIFY(!page(*program, "Form2")->isVisible());
