@@ -30,8 +30,8 @@ SoundMeasure measure(const std::vector<float>& samples, double threshold = 0.002
 
 // The amplitude of each frequency's sine where it sounds in a recording: the
 // median over the 100 ms windows (of those whose RMS exceeds threshold) where
-// it reaches half its peak or more; 0 when no window exceeds threshold. Frequencies that are multiples of 10
-// Hz fall on the windows' bins and do not leak into one another.
+// it reaches half its peak or more; 0 when no window exceeds threshold. Frequencies that are multiples of 10 Hz fall on the
+// windows' bins and do not leak into one another.
 std::vector<double> toneAmplitudes(const std::vector<float>& samples, const std::vector<int>& frequencies,
                                    double threshold = 0.01);
 
