@@ -11,13 +11,29 @@
 
 namespace lumo::testing {
 
-ProgramFixture::ProgramFixture() {
-    registry = std::make_unique<WindowRegistry>([this](const QString& message) { failures << message; },
-                                                [this](int status) {
-                                                    ++exits;
-                                                    exitStatus = status;
-                                                });
+namespace {
+
+std::unique_ptr<WindowRegistry> recordingRegistry(ProgramFixture& program) {
+    return std::make_unique<WindowRegistry>(
+        [&program](const QString& message) { program.failures << message; },
+        [&program](int status) {
+            ++program.exits;
+            program.exitStatus = status;
+        });
+}
+
+} // namespace
+
+ProgramFixture::ProgramFixture() : registry(recordingRegistry(*this)) {
     defineWindows(*registry, players, roots, [this] {
+        ++exitAnswers;
+        return answerExitWith;
+    });
+}
+
+ProgramFixture::ProgramFixture(MediaEngine& engine, const MediaRoots& realRoots)
+    : roots(realRoots), registry(recordingRegistry(*this)) {
+    composeProgram(*registry, engine, roots, [this] {
         ++exitAnswers;
         return answerExitWith;
     });

@@ -8,6 +8,10 @@
 
 #include <memory>
 
+namespace lumo {
+class MediaEngine;
+}
+
 namespace lumo::testing {
 
 // The whole program's windows, with recording players, a failure report
@@ -15,6 +19,10 @@ namespace lumo::testing {
 // test process.
 struct ProgramFixture {
     ProgramFixture();
+    // With the real sound engine instead of recording players, put together
+    // with the windows as the program does it, looking for the sounds in
+    // realRoots. The engine must outlive the fixture.
+    ProgramFixture(MediaEngine& engine, const MediaRoots& realRoots);
     ~ProgramFixture();
 
     FakePlayerFactory players;
