@@ -162,55 +162,6 @@ private Q_SLOTS:
         }
     }
 
-    void layout_data() {
-        QTest::addColumn<QString>("page");
-        QTest::addColumn<QSize>("client");
-        QTest::addColumn<QRect>("image1");
-        QTest::addColumn<QRect>("image2");
-        QTest::addColumn<QPoint>("play");
-        QTest::addColumn<QPoint>("previous");
-        QTest::addColumn<QPoint>("next");
-        QTest::addColumn<QPoint>("close");
-        const QSize normal(661, 538);
-        const QPoint play(568, 392), previous(528, 440), next(608, 440), close(568, 488);
-        QTest::newRow("Form2, first of book 1")
-            << "Form2" << normal << QRect(33, 33, 539, 351) << QRect(544, 0, 113, 185) << play << previous
-            << next << close;
-        QTest::newRow("Form12 side picture ends at the right edge")
-            << "Form12" << normal << QRect(33, 33, 414, 216) << QRect(488, 8, 173, 241) << play << previous
-            << next << close;
-        QTest::newRow("Form13 pad one pixel left")
-            << "Form13" << normal << QRect(33, 33, 497, 345) << QRect(536, 8, 113, 196) << QPoint(567, 392)
-            << QPoint(527, 440) << QPoint(607, 440) << QPoint(567, 488);
-        QTest::newRow("Form20 side picture above the client area")
-            << "Form20" << normal << QRect(24, 104, 576, 338) << QRect(544, -16, 113, 196) << play << previous
-            << next << close;
-        QTest::newRow("Form21 narrower, pad shifted")
-            << "Form21" << QSize(651, 538) << QRect(26, 33, 583, 403) << QRect(536, 0, 113, 196)
-            << QPoint(560, 392) << QPoint(520, 440) << QPoint(600, 440) << QPoint(560, 488);
-    }
-    void layout() {
-        QFETCH(QString, page);
-        QFETCH(QSize, client);
-        QFETCH(QRect, image1);
-        QFETCH(QRect, image2);
-        QFETCH(QPoint, play);
-        QFETCH(QPoint, previous);
-        QFETCH(QPoint, next);
-        QFETCH(QPoint, close);
-        QWidget* window = program->show(page);
-        QCOMPARE(window->size(), client);
-        QCOMPARE(window->minimumSize(), client); // the user cannot resize it
-        QCOMPARE(window->maximumSize(), client);
-        QCOMPARE(window->findChild<QLabel*>("Image1")->geometry(), image1);
-        QCOMPARE(window->findChild<QLabel*>("Image2")->geometry(), image2);
-        QVERIFY(window->findChild<QLabel*>("Image2")->hasScaledContents());
-        QCOMPARE(window->findChild<QPushButton*>("Command1")->geometry(), QRect(play, QSize(40, 40)));
-        QCOMPARE(window->findChild<QPushButton*>("Command4")->pos(), previous);
-        QCOMPARE(window->findChild<QPushButton*>("Command2")->pos(), next);
-        QCOMPARE(window->findChild<QPushButton*>("Command3")->pos(), close);
-    }
-
     void windowSettings() {
         QWidget* window = program->show("Form5");
         QVERIFY(window->windowTitle().isEmpty());
