@@ -436,12 +436,12 @@ class TestEndToEnd : public QObject {
                 mainWindow = windows.size() == 1 ? windows.front() : 0;
                 return mainWindow != 0 && x->active() == mainWindow;
             },
-            10000);
+            30000); // a slow start (under a tracer, on a busy machine) is not the point here
         if (!mainWindow || !program.running())
             return {};
         // The title picture in place, once the window has been painted.
         MainLayout layout;
-        (void)QTest::qWaitFor([&] { return (layout = findMainLayout(mainWindow)).window != 0; }, 10000);
+        (void)QTest::qWaitFor([&] { return (layout = findMainLayout(mainWindow)).window != 0; }, 30000);
         return layout;
     }
 

@@ -185,11 +185,22 @@ private Q_SLOTS:
         const XClient x(xDisplay());
         QVERIFY(x.connected());
         // The window manager may still be placing a window that Qt already
-        // sees exposed: where it stands a moment later counts.
+        // sees exposed: where it stands once it is placed counts (the main
+        // window maximised, any other with its frame's corner where the
+        // window asked to be), or where it stands at a generous deadline.
         const TourRun run = runTour(session, [&x](Seen& seen) {
-            QTest::qWait(250);
-            seen.real = x.clientGeometry(seen.id);
-            seen.requested = x.requestedPosition(seen.id);
+            (void)QTest::qWaitFor(
+                [&] {
+                    seen.real = x.clientGeometry(seen.id);
+                    seen.requested = x.requestedPosition(seen.id);
+                    if (seen.kind == "Form1")
+                        return seen.real.width() >= 1200;
+                    if (!seen.requested)
+                        return false;
+                    const QPoint frame = seen.real.topLeft() - *seen.requested;
+                    return frame.x() >= 0 && frame.x() <= 16 && frame.y() >= 0 && frame.y() <= 40;
+                },
+                5000);
         });
         QVERIFY2(run.finished && run.exitCode == 0 && run.out.contains("tour done"),
                  qPrintable(describe(run)));
@@ -223,20 +234,15 @@ private Q_SLOTS:
         }
         // And that is where they stand, but that this window manager puts
         // the frame, not the client area, at the requested point, so that
-        // all sit off by its frame's corner. At times it leaves a request
-        // aside and puts the frame (its shadow included) in the screen's
-        // corner, as it does for windows that ask for no place; and where it
-        // puts a window shown again is its own affair: first showings only,
-        // and those in the corner left out.
-        const QPoint cornerSpot = main.client.topLeft() - main.frame.topLeft();
+        // all sit off by its frame's corner. Where it puts a window shown
+        // again is its own affair: first showings only.
         QList<QPoint> offsets;
         QSet<QString> placed{"Form1"};
         for (const Seen& seen : run.windows) {
             if (placed.contains(seen.kind))
                 continue;
             placed << seen.kind;
-            if (seen.real.topLeft() != cornerSpot)
-                offsets << seen.real.topLeft() - *seen.requested;
+            offsets << seen.real.topLeft() - *seen.requested;
         }
         QVERIFY2(offsets.size() >= 3, qPrintable(describe(run)));
         const QPoint frame = offsets.first();
