@@ -136,12 +136,16 @@ QString xDisplay() {
 QString describe(const TourRun& run) {
     QString windows;
     for (const Seen& seen : run.windows)
-        windows += QStringLiteral("%1 at %2,%3 %4x%5\n")
+        windows += QStringLiteral("%1 at %2,%3 %4x%5%6\n")
                        .arg(seen.kind)
                        .arg(seen.real.x())
                        .arg(seen.real.y())
                        .arg(seen.real.width())
-                       .arg(seen.real.height());
+                       .arg(seen.real.height())
+                       .arg(seen.requested ? QStringLiteral(", asked for %1,%2")
+                                                 .arg(seen.requested->x())
+                                                 .arg(seen.requested->y())
+                                           : QString());
     // QTest keeps only the start of a message: the shortest parts first.
     return QStringLiteral("exit %1\nthe X server holds:\n%2stdout:\n%3\nstderr:\n%4")
         .arg(run.exitCode)
@@ -191,8 +195,13 @@ private Q_SLOTS:
         const TourRun run = runTour(session, [&x](Seen& seen) {
             (void)QTest::qWaitFor(
                 [&] {
-                    seen.real = x.clientGeometry(seen.id);
-                    seen.requested = x.requestedPosition(seen.id);
+                    const QRect real = x.clientGeometry(seen.id);
+                    const std::optional<QPoint> requested = x.requestedPosition(seen.id);
+                    if (real.isEmpty())
+                        return !seen.real.isEmpty(); // gone already: its last place stands
+                    seen.real = real;
+                    if (requested)
+                        seen.requested = requested;
                     if (seen.kind == "Form1")
                         return seen.real.width() >= 1200;
                     if (!seen.requested)
