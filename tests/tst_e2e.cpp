@@ -351,8 +351,16 @@ class TestEndToEnd : public QObject {
                      !actions.contains("_NET_WM_ACTION_MAXIMIZE_HORZ"),
                  qPrintable(describe(actions)));
         QVERIFY(!x->iconSizes(window).isEmpty());
+        // the page, once it has been painted
         double score = 0;
-        QCOMPARE(pageShownIn(window, &score), page.windowName);
+        QString pageShown;
+        (void)QTest::qWaitFor(
+            [&] {
+                pageShown = pageShownIn(window, &score);
+                return score > 0.95;
+            },
+            10000);
+        QCOMPARE(pageShown, page.windowName);
         QVERIFY2(score > 0.95, qPrintable(QString::number(score)));
         const QImage screen = x->screenshot();
         const QPoint origin = x->clientGeometry(window).topLeft();
@@ -536,6 +544,10 @@ private Q_SLOTS:
         // everywhere, and one is unreadable in one root with a good copy in
         // another.
         shelf.fill(toneDir());
+        // A start-up sound that lasts the whole walk in one pass: the only
+        // streams that begin and end on the way are the narrations.
+        QVERIFY(QFile::remove(shelf.root(0) + kStartUpSound));
+        QVERIFY(makeTone(shelf.root(0) + kStartUpSound, kStartUpFrequency, 240.0, kToneAmplitude));
         const QString missing = book == 1 ? "9.m4a" : "a5.m4a";
         const QString shadowed = book == 1 ? "5.m4a" : "a2.m4a";
         for (int k = 0; k < 3; ++k)
@@ -637,10 +649,17 @@ private Q_SLOTS:
                      qPrintable(describe(actions)));
             QCOMPARE(x->clientGeometry(window).size(), twipsSize(info.clientWidth, info.clientHeight));
             QCOMPARE(shown().back(), window);
-            const QImage screen = x->screenshot();
             const QPoint origin = x->clientGeometry(window).topLeft();
             const QRect zabti = boxRect(info.closeButton);
-            const double score = likeness(screen, origin, expectedInfo(info), {zabti.adjusted(-4, -4, 4, 4)});
+            // once it has been painted
+            double score = 0;
+            (void)QTest::qWaitFor(
+                [&] {
+                    score =
+                        likeness(x->screenshot(), origin, expectedInfo(info), {zabti.adjusted(-4, -4, 4, 4)});
+                    return score > 0.95;
+                },
+                10000);
             QVERIFY2(score > 0.95, qPrintable(QString::number(score)));
             if (c.closeBox)
                 x->key("alt+F4");

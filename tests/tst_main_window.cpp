@@ -9,17 +9,42 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 
 #include <cstdlib>
+#include <mutex>
 
 using namespace lumo;
 using lumo::testing::ProgramFixture;
 using lumo::testing::programWindows;
 using lumo::testing::visibleProgramWindows;
+
+namespace {
+
+// What the media threads say, gathered from any thread.
+std::mutex mediaMessagesLock;
+QStringList mediaMessages;
+QtMessageHandler otherMessages = nullptr;
+void gatherMediaMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (context.category && QLatin1String(context.category) == QLatin1String("lumo.media")) {
+        const std::lock_guard<std::mutex> hold(mediaMessagesLock);
+        mediaMessages << message;
+        return;
+    }
+    otherMessages(type, context, message);
+}
+
+int mediaMessagesContaining(const QString& text) {
+    const std::lock_guard<std::mutex> hold(mediaMessagesLock);
+    return int(mediaMessages.filter(text).size());
+}
+
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -154,10 +179,20 @@ private Q_SLOTS:
                                     });
             const MediaRoots roots{{QStringLiteral("/r1/"), QStringLiteral("/r2/"), QStringLiteral("/r3/")}};
             composeProgram(registry, engine, roots, [] { return false; });
+            // Each media thread says when it has looked for the start-up
+            // sound, which it does after its own start: the engine is not
+            // ended before all three have started.
+            QLoggingCategory::setFilterRules(QStringLiteral("lumo.media.debug=true"));
+            otherMessages = qInstallMessageHandler(gatherMediaMessages);
+            const auto restoreMessages = qScopeGuard([] {
+                qInstallMessageHandler(otherMessages);
+                QLoggingCategory::setFilterRules(QString());
+            });
+            engine.start();
             registry.show(QStringLiteral("Form1"));
             registry.show(QStringLiteral("Form2"));
-            engine.start();
             QTRY_COMPARE_WITH_TIMEOUT(exits, 1, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(mediaMessagesContaining("2020.mp4"), 3, 20000);
             QCOMPARE(status, 1);
             QCOMPARE(failures,
                      QStringList{"The sound player cannot be created: no media backend is available."});
