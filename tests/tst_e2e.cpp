@@ -378,14 +378,13 @@ class TestEndToEnd : public QObject {
 
     // Presses a pad button and records what sounds until the sound it
     // started has played out.
-    std::vector<double> pressAndListen(Window window, const PageSpec& page, PadButton button,
-                                       const std::vector<int>& frequencies) {
+    std::vector<float> pressAndListen(Window window, const PageSpec& page, PadButton button) {
         SoundRecorder recorder;
         recorder.start();
         const int streamsBefore = playingStreams();
         x->click(padButtonOnScreen(window, page, button));
         waitForASoundToPlayOut(streamsBefore);
-        return toneAmplitudes(recorder.stop(), frequencies, 0.002);
+        return recorder.stop();
     }
 
     // The main window: where its client area's pictures lie on the screen
@@ -580,7 +579,8 @@ private Q_SLOTS:
             verifyPageInFront(main.window, window, page);
             if (step == pagesInBook)
                 break; // round the ring, back at the first page
-            const std::vector<double> heard = pressAndListen(window, page, PadButton::Play, frequencies);
+            const std::vector<float> recording = pressAndListen(window, page, PadButton::Play);
+            const std::vector<double> heard = toneAmplitudes(recording, frequencies, 0.002);
             const auto loudest =
                 std::max_element(heard.begin() + 1, heard.end()); // beyond the start-up sound
             const int loudestFrequency = frequencies[std::size_t(loudest - heard.begin())];
@@ -598,6 +598,13 @@ private Q_SLOTS:
                     std::abs(*loudest / expected - 1) < 0.25,
                     qPrintable(
                         QStringLiteral("%1 at %2, expected %3").arg(pageName).arg(*loudest).arg(expected)));
+                // The whole narration, from its first sound in the recording
+                // to its last; the quiet start-up sound stays under this
+                // threshold, the softer book's narrations well above it.
+                const double sounding = measure(recording, 0.02).soundingSeconds;
+                QVERIFY2(
+                    sounding > 0.55 && sounding < 0.85,
+                    qPrintable(QStringLiteral("%1 sounds %2 s of its 0.7 s").arg(pageName).arg(sounding)));
             }
             x->click(padButtonOnScreen(window, page, PadButton::Next));
             pageName = page.nextPage;
