@@ -73,6 +73,16 @@ void defineWindows(WindowRegistry& registry, MediaPlayerFactory& players, const 
             {[&registry, &info] { return std::make_unique<InfoWindow>(info, registry); }, {}, {}});
 }
 
+void composeProgram(WindowRegistry& registry, MediaEngine& engine, const MediaRoots& roots,
+                    ExitQuestion askToExit) {
+    QObject::connect(&engine, &MediaEngine::backendMissing, &registry, [&registry] {
+        registry.runHandler([] {
+            throw std::runtime_error("The sound player cannot be created: no media backend is available.");
+        });
+    });
+    defineWindows(registry, engine, roots, std::move(askToExit));
+}
+
 int runProgram(int argc, char* argv[], const MediaRoots& roots) {
     switch (prepareDisplay(argc, argv)) {
     case DisplayChoice::NoDisplay:
@@ -101,13 +111,7 @@ int runProgram(int argc, char* argv[], const MediaRoots& roots) {
     int status = 0;
     {
         WindowRegistry registry;
-        QObject::connect(&engine, &MediaEngine::backendMissing, &registry, [&registry] {
-            registry.runHandler([] {
-                throw std::runtime_error(
-                    "The sound player cannot be created: no media backend is available.");
-            });
-        });
-        defineWindows(registry, engine, roots);
+        composeProgram(registry, engine, roots);
         registry.runHandler([&] {
             QApplication::setWindowIcon(PictureStore::icon(QStringLiteral("Form1.Icon")));
             QWidget* mainWindow = registry.show(QStringLiteral("Form1"));

@@ -4,6 +4,7 @@
 
 namespace lumo {
 
+class MediaEngine;
 class MediaPlayerFactory;
 class MediaRoots;
 class WindowRegistry;
@@ -13,6 +14,11 @@ class WindowRegistry;
 // is given.
 void defineWindows(WindowRegistry& registry, MediaPlayerFactory& players, const MediaRoots& roots,
                    ExitQuestion askToExit = {});
+
+// The windows, sounding through the engine; an engine that finds no media
+// backend is a failure, reported and ending the program like any other.
+void composeProgram(WindowRegistry& registry, MediaEngine& engine, const MediaRoots& roots,
+                    ExitQuestion askToExit = askExitConfirmation);
 
 // The whole program: shows the main window and runs until it ends. The
 // sounds are looked for in roots.

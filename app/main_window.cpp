@@ -73,13 +73,7 @@ void MainWindow::load() {
 }
 
 void MainWindow::confirmExit() {
-    bool ok = false;
-    try {
-        ok = askToExit_();
-    } catch (...) {
-        // A box that cannot be shown leaves no answer: nothing changes.
-    }
-    if (!ok)
+    if (!askToExit_())
         return;
     try {
         registry_.endProgram();

@@ -22,7 +22,7 @@ public:
 
     // The Load handler: the start-up sound.
     void load();
-    // The Click of "Ndurui". Failures are ignored here, never reported.
+    // The Click of "Ndurui": ends the program when the answer is OK.
     void confirmExit();
 
     static constexpr PlayerSettings kPlayerSettings{9, 150};           // the quiet, repeating start-up sound

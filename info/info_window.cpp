@@ -79,10 +79,6 @@ InfoWindow::InfoWindow(const InfoWindowData& data, WindowRegistry& registry)
     setTitle(*this, data.title);
 }
 
-QToolButton* InfoWindow::closeButton() const {
-    return findChild<QToolButton*>(QStringLiteral("Command3"));
-}
-
 void InfoWindow::setVisible(bool visible) {
     if (visible && !isVisible())
         keepOffTaskbar(*this);

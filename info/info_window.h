@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-class QToolButton;
-
 namespace lumo {
 
 class WindowRegistry;
@@ -17,7 +15,6 @@ class InfoWindow final : public QWidget {
 public:
     InfoWindow(const InfoWindowData& data, WindowRegistry& registry);
 
-    QToolButton* closeButton() const;
     void setVisible(bool visible) override;
 
     static constexpr QPoint firstClientPosition() { return {156, 129}; } // 2340, 1935 twips

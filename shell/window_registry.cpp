@@ -131,14 +131,6 @@ QString WindowRegistry::kindOf(const QWidget* window) const {
     return {};
 }
 
-QStringList WindowRegistry::liveKinds() const {
-    QStringList live;
-    for (const QString& kind : kinds_)
-        if (slots_.at(kind).window)
-            live << kind;
-    return live;
-}
-
 bool WindowRegistry::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close && watched->isWidgetType()) {
         const QString kind = kindOf(static_cast<QWidget*>(watched));

@@ -66,7 +66,6 @@ public:
     // exists. Null when there is no screen at all.
     QScreen* homeScreen() const;
     QString kindOf(const QWidget* window) const;
-    QStringList liveKinds() const;
     bool hasEnded() const { return ended_; }
     int exitStatus() const { return exitStatus_; }
 

@@ -2,6 +2,7 @@
 // narration, the page layout, focus, and what survives hiding and closing.
 #include "books/book_catalogue.h"
 #include "books/page_window.h"
+#include "support/narrations.h"
 #include "support/program_fixture.h"
 
 #include <QLabel>
@@ -12,6 +13,7 @@
 
 using namespace lumo;
 using lumo::testing::ProgramFixture;
+using lumo::testing::visibleProgramWindows;
 
 namespace {
 
@@ -19,11 +21,9 @@ PageWindow* page(ProgramFixture& program, const QString& name) {
     return static_cast<PageWindow*>(program.registry->window(name));
 }
 
-QStringList visiblePages(ProgramFixture& program) {
-    QStringList visible;
-    for (const QString& kind : program.registry->liveKinds())
-        if (kind != "Form1" && program.registry->window(kind)->isVisible())
-            visible << kind;
+QStringList visiblePages() {
+    QStringList visible = visibleProgramWindows();
+    visible.removeAll(QStringLiteral("Form1"));
     return visible;
 }
 
@@ -87,10 +87,10 @@ private Q_SLOTS:
         QFETCH(QString, turn);
         QFETCH(QStringList, visited);
         program->click("Form1", bookButton);
-        QStringList seen{visiblePages(*program)};
+        QStringList seen{visiblePages()};
         for (int press = 1; press < visited.size(); ++press) {
             program->click(seen.last(), turn);
-            const QStringList visible = visiblePages(*program);
+            const QStringList visible = visiblePages();
             QCOMPARE(visible.size(), 1);
             seen << visible.first();
         }
@@ -101,9 +101,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("narration");
         QTest::addColumn<int>("volume");
-        for (const PageSpec& row : BookCatalogue::pages())
-            QTest::newRow(qPrintable(row.windowName))
-                << row.windowName << row.narration << (row.book == 1 ? 100 : 50);
+        for (const lumo::testing::Narration& row : lumo::testing::kNarrations)
+            QTest::newRow(row.page) << QString::fromLatin1(row.page) << QString::fromLatin1(row.file)
+                                    << (row.book == 1 ? 100 : 50);
     }
     void playSpeaksThePagesOwnNarration() {
         QFETCH(QString, page);
@@ -151,7 +151,8 @@ private Q_SLOTS:
         program->click("Form2", "Command3");
         QVERIFY(!page(*program, "Form2")->isVisible());
         QVERIFY(page(*program, "Form13")->isVisible());
-        QCOMPARE(program->registry->liveKinds().size(), 3); // hidden, not destroyed
+        // hidden, not destroyed
+        QCOMPARE(lumo::testing::programWindows(), (QStringList{"Form1", "Form13", "Form2"}));
         // trios: Form1 0-2, Form13 3-5, Form2 6-8
         for (int k = 6; k < 9; ++k)
             QCOMPARE(program->players.players()[k]->stops, 1);
@@ -159,55 +160,6 @@ private Q_SLOTS:
             QVERIFY(program->players.players()[k]->sounding());
             QCOMPARE(program->players.players()[k]->stops, 0);
         }
-    }
-
-    void layout_data() {
-        QTest::addColumn<QString>("page");
-        QTest::addColumn<QSize>("client");
-        QTest::addColumn<QRect>("image1");
-        QTest::addColumn<QRect>("image2");
-        QTest::addColumn<QPoint>("play");
-        QTest::addColumn<QPoint>("previous");
-        QTest::addColumn<QPoint>("next");
-        QTest::addColumn<QPoint>("close");
-        const QSize normal(661, 538);
-        const QPoint play(568, 392), previous(528, 440), next(608, 440), close(568, 488);
-        QTest::newRow("Form2, first of book 1")
-            << "Form2" << normal << QRect(33, 33, 539, 351) << QRect(544, 0, 113, 185) << play << previous
-            << next << close;
-        QTest::newRow("Form12 side picture ends at the right edge")
-            << "Form12" << normal << QRect(33, 33, 414, 216) << QRect(488, 8, 173, 241) << play << previous
-            << next << close;
-        QTest::newRow("Form13 pad one pixel left")
-            << "Form13" << normal << QRect(33, 33, 497, 345) << QRect(536, 8, 113, 196) << QPoint(567, 392)
-            << QPoint(527, 440) << QPoint(607, 440) << QPoint(567, 488);
-        QTest::newRow("Form20 side picture above the client area")
-            << "Form20" << normal << QRect(24, 104, 576, 338) << QRect(544, -16, 113, 196) << play << previous
-            << next << close;
-        QTest::newRow("Form21 narrower, pad shifted")
-            << "Form21" << QSize(651, 538) << QRect(26, 33, 583, 403) << QRect(536, 0, 113, 196)
-            << QPoint(560, 392) << QPoint(520, 440) << QPoint(600, 440) << QPoint(560, 488);
-    }
-    void layout() {
-        QFETCH(QString, page);
-        QFETCH(QSize, client);
-        QFETCH(QRect, image1);
-        QFETCH(QRect, image2);
-        QFETCH(QPoint, play);
-        QFETCH(QPoint, previous);
-        QFETCH(QPoint, next);
-        QFETCH(QPoint, close);
-        QWidget* window = program->show(page);
-        QCOMPARE(window->size(), client);
-        QCOMPARE(window->minimumSize(), client); // the user cannot resize it
-        QCOMPARE(window->maximumSize(), client);
-        QCOMPARE(window->findChild<QLabel*>("Image1")->geometry(), image1);
-        QCOMPARE(window->findChild<QLabel*>("Image2")->geometry(), image2);
-        QVERIFY(window->findChild<QLabel*>("Image2")->hasScaledContents());
-        QCOMPARE(window->findChild<QPushButton*>("Command1")->geometry(), QRect(play, QSize(40, 40)));
-        QCOMPARE(window->findChild<QPushButton*>("Command4")->pos(), previous);
-        QCOMPARE(window->findChild<QPushButton*>("Command2")->pos(), next);
-        QCOMPARE(window->findChild<QPushButton*>("Command3")->pos(), close);
     }
 
     void windowSettings() {
@@ -306,7 +258,7 @@ private Q_SLOTS:
         program->click("Form2", "Command2");  // Form11
         program->click("Form11", "Command1"); // Form11 sounds
         program->click("Form1", "Command1");  // Form2 again, beside Form11
-        QCOMPARE(visiblePages(*program).size(), 2);
+        QCOMPARE(visiblePages().size(), 2);
         program->click("Form2", "Command2");
         QVERIFY(page(*program, "Form11")->isVisible());
         QVERIFY(!page(*program, "Form2")->isVisible());

@@ -8,11 +8,11 @@
 #include "books/book_catalogue.h"
 #include "info/info_window.h"
 #include "shell/twips.h"
+#include "support/narrations.h"
 #include "support/slow_root.h"
 #include "support/sound_recorder.h"
 #include "support/x_client.h"
 
-#include <QAudio>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -44,8 +44,8 @@ struct Sound {
 std::vector<Sound> allSounds() {
     std::vector<Sound> sounds{{kStartUpSound, kStartUpFrequency}};
     int index = 0;
-    for (const PageSpec& page : BookCatalogue::pages())
-        sounds.push_back({page.narration, 500 + 70 * index++});
+    for (const Narration& narration : kNarrations)
+        sounds.push_back({QString::fromLatin1(narration.file), 500 + 70 * index++});
     return sounds;
 }
 
@@ -56,9 +56,20 @@ int frequencyOf(const QString& file) {
     return 0;
 }
 
+// A tone's amplitude in the recording at a volume on the perceptual scale
+// from 0 to 100: the linear gain is -ln(1 - v/100) / ln(100), 1 from 99 up
+// (worked out by hand for the volumes the program uses).
 double expectedAmplitude(int volume) {
-    return kToneAmplitude *
-           QAudio::convertVolume(volume / 100.0f, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale);
+    switch (volume) {
+    case 9:
+        return kToneAmplitude * 0.0204793;
+    case 50:
+        return kToneAmplitude * 0.1505150;
+    case 100:
+        return kToneAmplitude * 1.0;
+    default:
+        qFatal("no expected gain for volume %d", volume);
+    }
 }
 
 // The three media roots the test build of the program was made with.
@@ -248,6 +259,21 @@ QRect padArea(const PageSpec& page) {
     return area.adjusted(-4, -4, 4, 4);
 }
 
+// Waits until a sound that the last action started has played to its end
+// (a stream more than before plays, then it is gone), or until the
+// deadline: a sound that never starts is listened for that long. What was
+// heard is judged from the recording, not from this wait.
+void waitForASoundToPlayOut(int streamsBefore, int deadlineMs = 8000) {
+    bool began = false;
+    (void)QTest::qWaitFor(
+        [&] {
+            const int now = playingStreams();
+            began = began || now > streamsBefore;
+            return began && now <= streamsBefore;
+        },
+        deadlineMs);
+}
+
 QString describe(const QList<QByteArray>& names) {
     QStringList list;
     for (const QByteArray& name : names)
@@ -325,8 +351,16 @@ class TestEndToEnd : public QObject {
                      !actions.contains("_NET_WM_ACTION_MAXIMIZE_HORZ"),
                  qPrintable(describe(actions)));
         QVERIFY(!x->iconSizes(window).isEmpty());
+        // the page, once it has been painted
         double score = 0;
-        QCOMPARE(pageShownIn(window, &score), page.windowName);
+        QString pageShown;
+        (void)QTest::qWaitFor(
+            [&] {
+                pageShown = pageShownIn(window, &score);
+                return score > 0.95;
+            },
+            10000);
+        QCOMPARE(pageShown, page.windowName);
         QVERIFY2(score > 0.95, qPrintable(QString::number(score)));
         const QImage screen = x->screenshot();
         const QPoint origin = x->clientGeometry(window).topLeft();
@@ -342,14 +376,15 @@ class TestEndToEnd : public QObject {
         return x->clientGeometry(window).topLeft() + boxRect(page.padButtonBox(button)).center();
     }
 
-    // Presses a pad button and records what sounds in the next second.
-    std::vector<double> pressAndListen(Window window, const PageSpec& page, PadButton button,
-                                       const std::vector<int>& frequencies) {
+    // Presses a pad button and records what sounds until the sound it
+    // started has played out.
+    std::vector<float> pressAndListen(Window window, const PageSpec& page, PadButton button) {
         SoundRecorder recorder;
         recorder.start();
+        const int streamsBefore = playingStreams();
         x->click(padButtonOnScreen(window, page, button));
-        QTest::qWait(1100);
-        return toneAmplitudes(recorder.stop(), frequencies, 0.002);
+        waitForASoundToPlayOut(streamsBefore);
+        return recorder.stop();
     }
 
     // The main window: where its client area's pictures lie on the screen
@@ -408,11 +443,13 @@ class TestEndToEnd : public QObject {
                 mainWindow = windows.size() == 1 ? windows.front() : 0;
                 return mainWindow != 0 && x->active() == mainWindow;
             },
-            10000);
+            30000); // a slow start (under a tracer, on a busy machine) is not the point here
         if (!mainWindow || !program.running())
             return {};
-        QTest::qWait(300); // let it paint
-        return findMainLayout(mainWindow);
+        // The title picture in place, once the window has been painted.
+        MainLayout layout;
+        (void)QTest::qWaitFor([&] { return (layout = findMainLayout(mainWindow)).window != 0; }, 30000);
+        return layout;
     }
 
     QPoint mainButton(const MainLayout& main, int left, int top) const {
@@ -456,7 +493,7 @@ private Q_SLOTS:
         Program program;
         const MainLayout main = startAndFindMain(program);
         QVERIFY2(main.window, "no main window with the title picture in place");
-        QTest::qWait(1200);
+        waitForASoundToPlayOut(0); // one pass of the start-up sound, up to its next start
         const std::vector<double> heard = toneAmplitudes(recorder.stop(), {kStartUpFrequency}, 0.0003);
 
         const QList<QByteArray> states = x->states(main.window);
@@ -483,7 +520,7 @@ private Q_SLOTS:
             QVERIFY(iconLikeness(screen, main.clientOrigin, id, twipsRect(left, 7440, 700, 750)) > 0.9);
 
         // The start-up sound, quietly.
-        const double expected = expectedAmplitude(MainWindow::kPlayerSettings.volume);
+        const double expected = expectedAmplitude(9); // the quiet start-up sound
         QVERIFY2(std::abs(heard[0] / expected - 1) < 0.3,
                  qPrintable(QStringLiteral("heard %1, expected %2").arg(heard[0]).arg(expected)));
 
@@ -506,6 +543,10 @@ private Q_SLOTS:
         // everywhere, and one is unreadable in one root with a good copy in
         // another.
         shelf.fill(toneDir());
+        // A start-up sound that lasts the whole walk in one pass: the only
+        // streams that begin and end on the way are the narrations.
+        QVERIFY(QFile::remove(shelf.root(0) + kStartUpSound));
+        QVERIFY(makeTone(shelf.root(0) + kStartUpSound, kStartUpFrequency, 240.0, kToneAmplitude));
         const QString missing = book == 1 ? "9.m4a" : "a5.m4a";
         const QString shadowed = book == 1 ? "5.m4a" : "a2.m4a";
         for (int k = 0; k < 3; ++k)
@@ -538,23 +579,32 @@ private Q_SLOTS:
             verifyPageInFront(main.window, window, page);
             if (step == pagesInBook)
                 break; // round the ring, back at the first page
-            const std::vector<double> heard = pressAndListen(window, page, PadButton::Play, frequencies);
+            const std::vector<float> recording = pressAndListen(window, page, PadButton::Play);
+            const std::vector<double> heard = toneAmplitudes(recording, frequencies, 0.002);
             const auto loudest =
                 std::max_element(heard.begin() + 1, heard.end()); // beyond the start-up sound
             const int loudestFrequency = frequencies[std::size_t(loudest - heard.begin())];
-            if (page.narration == missing) {
+            const QString narration = narrationOf(pageName);
+            if (narration == missing) {
                 QVERIFY2(*loudest < 0.005, qPrintable(pageName + " sounds: " + QString::number(*loudest)));
             } else {
-                QVERIFY2(loudestFrequency == frequencyOf(page.narration),
+                QVERIFY2(loudestFrequency == frequencyOf(narration),
                          qPrintable(QStringLiteral("%1 played %2 Hz, not %3 Hz")
                                         .arg(pageName)
                                         .arg(loudestFrequency)
-                                        .arg(frequencyOf(page.narration))));
-                const double expected = expectedAmplitude(page.playerSettings().volume);
+                                        .arg(frequencyOf(narration))));
+                const double expected = expectedAmplitude(book == 1 ? 100 : 50);
                 QVERIFY2(
                     std::abs(*loudest / expected - 1) < 0.25,
                     qPrintable(
                         QStringLiteral("%1 at %2, expected %3").arg(pageName).arg(*loudest).arg(expected)));
+                // The whole narration, from its first sound in the recording
+                // to its last; the quiet start-up sound stays under this
+                // threshold, the softer book's narrations well above it.
+                const double sounding = measure(recording, 0.02).soundingSeconds;
+                QVERIFY2(
+                    sounding > 0.55 && sounding < 0.85,
+                    qPrintable(QStringLiteral("%1 sounds %2 s of its 0.7 s").arg(pageName).arg(sounding)));
             }
             x->click(padButtonOnScreen(window, page, PadButton::Next));
             pageName = page.nextPage;
@@ -606,10 +656,17 @@ private Q_SLOTS:
                      qPrintable(describe(actions)));
             QCOMPARE(x->clientGeometry(window).size(), twipsSize(info.clientWidth, info.clientHeight));
             QCOMPARE(shown().back(), window);
-            const QImage screen = x->screenshot();
             const QPoint origin = x->clientGeometry(window).topLeft();
             const QRect zabti = boxRect(info.closeButton);
-            const double score = likeness(screen, origin, expectedInfo(info), {zabti.adjusted(-4, -4, 4, 4)});
+            // once it has been painted
+            double score = 0;
+            (void)QTest::qWaitFor(
+                [&] {
+                    score =
+                        likeness(x->screenshot(), origin, expectedInfo(info), {zabti.adjusted(-4, -4, 4, 4)});
+                    return score > 0.95;
+                },
+                10000);
             QVERIFY2(score > 0.95, qPrintable(QString::number(score)));
             if (c.closeBox)
                 x->key("alt+F4");
@@ -627,7 +684,7 @@ private Q_SLOTS:
         QVERIFY(x->states(box).contains("_NET_WM_STATE_MODAL"));
         x->key("Escape");
         QVERIFY(QTest::qWaitFor([&] { return shown().size() == 1 && x->active() == main.window; }, 5000));
-        QTest::qWait(300);
+        QTest::qWait(300); // an end would come at once: the absence is watched for a while
         QVERIFY(program.running());
         exitThroughTheMenu(program, main);
         QCOMPARE(program.errors(), QString());
@@ -691,11 +748,11 @@ private Q_SLOTS:
         SoundRecorder recorder;
         recorder.start();
         const PageSpec& first = BookCatalogue::page(BookCatalogue::firstPage(1));
+        const int streamsBefore = playingStreams();
         x->click(padButtonOnScreen(page, first, PadButton::Play)); // "1.m4a" lies in root 2
-        QTest::qWait(1200);
-        const std::vector<double> heard = toneAmplitudes(recorder.stop(), {frequencyOf(first.narration)});
-        QVERIFY2(heard[0] > 0.5 * expectedAmplitude(first.playerSettings().volume),
-                 qPrintable(QString::number(heard[0])));
+        waitForASoundToPlayOut(streamsBefore);
+        const std::vector<double> heard = toneAmplitudes(recorder.stop(), {frequencyOf("1.m4a")});
+        QVERIFY2(heard[0] > 0.5 * expectedAmplitude(100), qPrintable(QString::number(heard[0])));
         QVERIFY(clock.elapsed() < kDelayMs); // all of this while root 1 still sleeps
         x->click(main.clientOrigin + QPoint(20, 300));
         QVERIFY(QTest::qWaitFor([&] { return x->active() == main.window; }, 3000));
@@ -747,7 +804,7 @@ private Q_SLOTS:
         QVERIFY(page);
         const PageSpec& first = BookCatalogue::page(BookCatalogue::firstPage(1));
         x->click(padButtonOnScreen(page, first, PadButton::Play));
-        QTest::qWait(1500);
+        QTest::qWait(1500); // a message box or an end would come now: their absence is watched for a while
         QVERIFY(program.running());
         QCOMPARE(shown().size(), std::size_t(2)); // no message box
         x->click(padButtonOnScreen(page, first, PadButton::Next));

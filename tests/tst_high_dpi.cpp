@@ -51,37 +51,70 @@ private Q_SLOTS:
     }
     void cleanup() { program.reset(); }
 
-    // Sizes and places in device-independent pixels, worked out by hand from
-    // the twips of the tables (15 twips to the pixel).
+    // Every control of the pages and the information windows, in
+    // device-independent pixels, worked out by hand from the twips of the
+    // tables (15 twips to the pixel): the one geometry table of the suites,
+    // run at 96 dpi and at 200 %. Each window has a fixed size.
     void windowsKeepTheirLayoutInDeviceIndependentPixels_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QSize>("client");
-        QTest::addColumn<QRect>("playButton"); // null: no pad
-        QTest::addColumn<QRect>("sidePicture");
-        QTest::newRow("Form2") << "Form2" << QSize(661, 538) << QRect(568, 392, 40, 40)
-                               << QRect(544, 0, 113, 185);
-        QTest::newRow("Form13, pad shifted")
-            << "Form13" << QSize(661, 538) << QRect(567, 392, 40, 40) << QRect(536, 8, 113, 196);
-        QTest::newRow("Form20, picture above the top")
-            << "Form20" << QSize(661, 538) << QRect(568, 392, 40, 40) << QRect(544, -16, 113, 196);
-        QTest::newRow("Form21, narrower")
-            << "Form21" << QSize(651, 538) << QRect(560, 392, 40, 40) << QRect(536, 0, 113, 196);
-        QTest::newRow("frmAbout") << "frmAbout" << QSize(766, 503) << QRect() << QRect();
-        QTest::newRow("frmAbout1") << "frmAbout1" << QSize(941, 579) << QRect() << QRect();
+        QTest::addColumn<QVariantMap>("controls");  // object name: geometry
+        QTest::addColumn<QStringList>("stretched"); // the pictures scaled to their boxes
+        // the pad is a cross of 40 x 40 buttons: play, previous, next, close
+        const auto page = [](QRect image1, QRect image2, QPoint play) {
+            const QSize button(40, 40);
+            return QVariantMap{{"Image1", image1},
+                               {"Image2", image2},
+                               {"Command1", QRect(play, button)},
+                               {"Command4", QRect(play + QPoint(-40, 48), button)},
+                               {"Command2", QRect(play + QPoint(40, 48), button)},
+                               {"Command3", QRect(play + QPoint(0, 96), button)}};
+        };
+        const QSize normal(661, 538);
+        const QPoint play(568, 392);
+        const QStringList side{"Image2"};
+        QTest::newRow("Form2, first of book 1")
+            << "Form2" << normal << page(QRect(33, 33, 539, 351), QRect(544, 0, 113, 185), play) << side;
+        QTest::newRow("Form12, side picture ends at the right edge")
+            << "Form12" << normal << page(QRect(33, 33, 414, 216), QRect(488, 8, 173, 241), play) << side;
+        QTest::newRow("Form13, pad one pixel left")
+            << "Form13" << normal << page(QRect(33, 33, 497, 345), QRect(536, 8, 113, 196), QPoint(567, 392))
+            << side;
+        QTest::newRow("Form20, side picture above the client area")
+            << "Form20" << normal << page(QRect(24, 104, 576, 338), QRect(544, -16, 113, 196), play) << side;
+        QTest::newRow("Form21, narrower, pad shifted")
+            << "Form21" << QSize(651, 538)
+            << page(QRect(26, 33, 583, 403), QRect(536, 0, 113, 196), QPoint(560, 392)) << side;
+        QTest::newRow("frmAbout") << "frmAbout" << QSize(766, 503)
+                                  << QVariantMap{{"Command3", QRect(352, 424, 88, 64)},
+                                                 {"Image1", QRect(576, 8, 182, 302)},
+                                                 {"Image2", QRect(-48, 32, 861, 371)}}
+                                  << QStringList{"Image1"};
+        QTest::newRow("frmAbout1") << "frmAbout1" << QSize(941, 579)
+                                   << QVariantMap{{"Command3", QRect(728, 456, 88, 64)},
+                                                  {"Image1", QRect(784, -8, 166, 309)},
+                                                  {"Image2", QRect(16, 0, 922, 542)}}
+                                   << QStringList{"Image1"};
     }
     void windowsKeepTheirLayoutInDeviceIndependentPixels() {
         QFETCH(QString, window);
         QFETCH(QSize, client);
-        QFETCH(QRect, playButton);
-        QFETCH(QRect, sidePicture);
+        QFETCH(QVariantMap, controls);
+        QFETCH(QStringList, stretched);
         QWidget* shown = program->show(window);
         QCOMPARE(shown->size(), client);
+        QCOMPARE(shown->minimumSize(), client); // the user cannot resize it
+        QCOMPARE(shown->maximumSize(), client);
         QCOMPARE(shown->devicePixelRatioF(), scale());
         const QPixmap screen = shown->grab();
         QCOMPARE(screen.size(), client * scale()); // device pixels
-        if (!playButton.isNull()) {
-            QCOMPARE(shown->findChild<QWidget*>("Command1")->geometry(), playButton);
-            QCOMPARE(shown->findChild<QWidget*>("Image2")->geometry(), sidePicture);
+        for (auto control = controls.cbegin(); control != controls.cend(); ++control) {
+            auto* widget = shown->findChild<QWidget*>(control.key());
+            QVERIFY2(widget, qPrintable(control.key()));
+            QCOMPARE(widget->geometry(), control.value().toRect());
+            if (auto* picture = qobject_cast<QLabel*>(widget))
+                QVERIFY2(picture->hasScaledContents() == stretched.contains(control.key()),
+                         qPrintable(control.key()));
         }
     }
 

@@ -15,11 +15,17 @@
 
 using namespace lumo;
 using lumo::testing::ProgramFixture;
+using lumo::testing::programWindows;
 
 namespace {
 
 QAction* menuEntry(QWidget* main, const QString& name) {
     return static_cast<QMainWindow*>(main)->menuBar()->findChild<QAction*>(name);
+}
+
+// The "Zabti" button, found by its name as a user's tools find it.
+QToolButton* zabtiOf(QWidget* window) {
+    return window->findChild<QToolButton*>(QStringLiteral("Command3"));
 }
 
 } // namespace
@@ -71,7 +77,7 @@ private Q_SLOTS:
         QVERIFY(first && first->isVisible());
         choose(entry);
         QCOMPARE(program->registry->window(window), first);
-        QCOMPARE(program->registry->liveKinds().count(window), 1);
+        QCOMPARE(programWindows().count(window), 1);
     }
 
     void zabtiHidesAndTheWindowComesBackWhereItWasLeft() {
@@ -79,7 +85,7 @@ private Q_SLOTS:
         auto* about = static_cast<InfoWindow*>(program->registry->window("frmAbout"));
         about->move(300, 200);
         const QRect where = about->geometry();
-        about->closeButton()->click();
+        zabtiOf(about)->click();
         QVERIFY(!about->isVisible());
         choose("CH3");
         QCOMPARE(program->registry->window("frmAbout"), about);
@@ -104,7 +110,7 @@ private Q_SLOTS:
         choose("CH3");
         QVERIFY(program->registry->window("frmAbout")->isVisible());
         QVERIFY(program->registry->window("frmAbout1")->isVisible());
-        static_cast<InfoWindow*>(program->registry->window("frmAbout"))->closeButton()->click();
+        zabtiOf(program->registry->window("frmAbout"))->click();
         program->registry->window("frmAbout1")->close();
         QCOMPARE(program->players.players().size(), std::size_t(6)); // the main window's and the page's
         for (const auto& player : program->players.players())
@@ -124,50 +130,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("title");
-        QTest::addColumn<QSize>("client");
-        QTest::addColumn<QRect>("button");
-        QTest::addColumn<QRect>("illustration");
-        QTest::addColumn<QRect>("text");
         QTest::newRow("frmAbout") << "CH3"
                                   << "frmAbout"
-                                  << "SU" << QSize(766, 503) << QRect(352, 424, 88, 64)
-                                  << QRect(576, 8, 182, 302) << QRect(-48, 32, 861, 371);
+                                  << "SU";
         QTest::newRow("frmAbout1") << "CH2"
                                    << "frmAbout1"
-                                   << "" << QSize(941, 579) << QRect(728, 456, 88, 64)
-                                   << QRect(784, -8, 166, 309) << QRect(16, 0, 922, 542);
+                                   << "";
     }
     void windowData() {
         QFETCH(QString, entry);
         QFETCH(QString, window);
         QFETCH(QString, title);
-        QFETCH(QSize, client);
-        QFETCH(QRect, button);
-        QFETCH(QRect, illustration);
-        QFETCH(QRect, text);
+        // the sizes and places of its controls: tst_high_dpi
         choose(entry);
-        auto* info = static_cast<InfoWindow*>(program->registry->window(window));
+        QWidget* info = program->registry->window(window);
         QCOMPARE(info->windowTitle(), title);
-        QCOMPARE(info->size(), client);
-        QCOMPARE(info->maximumSize(), client);
         QCOMPARE(info->geometry().topLeft(), QPoint(156, 129));
-        QCOMPARE(info->closeButton()->geometry(), button);
-        QCOMPARE(info->findChild<QLabel*>("Image1")->geometry(), illustration);
-        QVERIFY(info->findChild<QLabel*>("Image1")->hasScaledContents());
-        QCOMPARE(info->findChild<QLabel*>("Image2")->geometry(), text);
-        QVERIFY(!info->findChild<QLabel*>("Image2")->hasScaledContents());
+        const QRect illustration = info->findChild<QLabel*>("Image1")->geometry();
+        const QRect button = zabtiOf(info)->geometry();
         QVERIFY(!info->parentWidget());
         QVERIFY(!(info->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(info->windowFlags() & Qt::WindowType_Mask, Qt::Window); // a normal top-level window
         // the illustration lies above the text picture, the button above both
         QCOMPARE(info->childAt(illustration.center())->objectName(), QStringLiteral("Image1"));
         QCOMPARE(info->childAt(button.center())->objectName(), QStringLiteral("Command3"));
-        QCOMPARE(info->focusWidget(), info->closeButton());
+        QCOMPARE(info->focusWidget(), zabtiOf(info));
     }
 
     void zabtiButtonLooksTheSameEverywhere() {
         choose("CH3");
-        QToolButton* zabti = static_cast<InfoWindow*>(program->registry->window("frmAbout"))->closeButton();
+        QToolButton* zabti = zabtiOf(program->registry->window("frmAbout"));
         QCOMPARE(zabti->text(), QStringLiteral("Zabti"));
         QCOMPARE(zabti->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         QCOMPARE(zabti->iconSize(), QSize(32, 32));
@@ -225,30 +217,28 @@ private Q_SLOTS:
 
     void exitOutcomes_data() {
         QTest::addColumn<bool>("answer");
-        QTest::addColumn<bool>("fails");
         QTest::addColumn<bool>("ends");
-        QTest::newRow("OK") << true << false << true;
-        QTest::newRow("Cancel") << false << false << false;
-        QTest::newRow("box cannot be shown") << false << true << false;
+        QTest::newRow("OK") << true << true;
+        QTest::newRow("Cancel") << false << false;
     }
     void exitOutcomes() {
         QFETCH(bool, answer);
-        QFETCH(bool, fails);
         QFETCH(bool, ends);
         program->click("Form1", "Command1");
         program->click("Form1", "Command2");
         program->click("Form2", "Command1");
         choose("CH3");
         program->answerExitWith = answer;
-        program->exitQuestionFails = fails;
         choose("Exit");
         QCOMPARE(program->exitAnswers, 1);
         QCOMPARE(program->exits, ends ? 1 : 0);
         QVERIFY(program->failures.isEmpty()); // the confirmation reports nothing
         if (ends) {
-            QVERIFY(program->registry->liveKinds().isEmpty());
+            QVERIFY(lumo::testing::visibleProgramWindows().isEmpty());
+            for (const char* kind : {"Form1", "Form2", "Form13", "frmAbout"})
+                QVERIFY2(!program->registry->window(kind), kind); // the registry holds none
         } else {
-            QCOMPARE(program->registry->liveKinds().size(), 4);
+            QCOMPARE(programWindows(), (QStringList{"Form1", "Form13", "Form2", "frmAbout"}));
             for (const auto& player : program->players.players())
                 QCOMPARE(player->stops, 0);
             choose("Exit"); // asked again each time

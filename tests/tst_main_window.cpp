@@ -1,21 +1,50 @@
 // The main window: its pictures and buttons where they belong, focus,
 // maximised state, the start-up sound on Load, the book buttons, and its
 // close ending the program.
+#include "app/lumo_program.h"
 #include "app/main_window.h"
+#include "media/media_engine.h"
 #include "shell/platform_window.h"
 #include "support/program_fixture.h"
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 
 #include <cstdlib>
+#include <mutex>
 
 using namespace lumo;
 using lumo::testing::ProgramFixture;
+using lumo::testing::programWindows;
+using lumo::testing::visibleProgramWindows;
+
+namespace {
+
+// What the media threads say, gathered from any thread.
+std::mutex mediaMessagesLock;
+QStringList mediaMessages;
+QtMessageHandler otherMessages = nullptr;
+void gatherMediaMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (context.category && QLatin1String(context.category) == QLatin1String("lumo.media")) {
+        const std::lock_guard<std::mutex> hold(mediaMessagesLock);
+        mediaMessages << message;
+        return;
+    }
+    otherMessages(type, context, message);
+}
+
+int mediaMessagesContaining(const QString& text) {
+    const std::lock_guard<std::mutex> hold(mediaMessagesLock);
+    return int(mediaMessages.filter(text).size());
+}
+
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -98,7 +127,7 @@ private Q_SLOTS:
         }
     }
 
-    void onlyTheMainWindowExistsAtStart() { QCOMPARE(program->registry->liveKinds(), QStringList{"Form1"}); }
+    void onlyTheMainWindowExistsAtStart() { QCOMPARE(programWindows(), QStringList{"Form1"}); }
 
     void bookButtonsShowTheFirstPages_data() {
         QTest::addColumn<QString>("button");
@@ -116,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(shown && shown->isVisible());
         program->click("Form1", button); // again: no second window
         QCOMPARE(program->registry->window(page), shown);
-        QCOMPARE(program->registry->liveKinds().size(), 2);
+        QCOMPARE(programWindows(), (QStringList{"Form1", page}));
         QVERIFY(main->isVisible());
     }
 
@@ -126,17 +155,51 @@ private Q_SLOTS:
         program->click("Form2", "Command1"); // a page sounds
         QVERIFY(main->close());
         QCOMPARE(program->exits, 1);
-        QVERIFY(program->registry->liveKinds().isEmpty());
+        QVERIFY(visibleProgramWindows().isEmpty());
+        for (const char* kind : {"Form1", "Form2", "Form13"})
+            QVERIFY2(!program->registry->window(kind), kind); // the registry holds none
         QVERIFY(program->failures.isEmpty());
     }
 
-    void failingPageCreationIsReportedAndEndsTheProgram() {
-        program->players.failCreation = true;
-        program->click("Form1", "Command1");
-        QCOMPARE(program->failures, QStringList{"no media backend"});
-        QCOMPARE(program->exits, 1);
-        QCOMPARE(program->exitStatus, 1);
-        QVERIFY(program->registry->liveKinds().isEmpty());
+    // The real sound engine, put together with the windows as the program
+    // does it, finds no media backend (here: one the user named that is not
+    // installed): that is reported, and the program ends.
+    void aMissingMediaBackendIsReportedAndEndsTheProgram() {
+        program.reset();
+        qputenv("QT_MEDIA_BACKEND", "nonexistent");
+        QStringList failures;
+        int exits = 0;
+        int status = -1;
+        MediaEngine engine; // outlives the windows' players
+        {
+            WindowRegistry registry([&](const QString& message) { failures << message; },
+                                    [&](int code) {
+                                        ++exits;
+                                        status = code;
+                                    });
+            const MediaRoots roots{{QStringLiteral("/r1/"), QStringLiteral("/r2/"), QStringLiteral("/r3/")}};
+            composeProgram(registry, engine, roots, [] { return false; });
+            // Each media thread says when it has looked for the start-up
+            // sound, which it does after its own start: the engine is not
+            // ended before all three have started.
+            QLoggingCategory::setFilterRules(QStringLiteral("lumo.media.debug=true"));
+            otherMessages = qInstallMessageHandler(gatherMediaMessages);
+            const auto restoreMessages = qScopeGuard([] {
+                qInstallMessageHandler(otherMessages);
+                QLoggingCategory::setFilterRules(QString());
+            });
+            engine.start();
+            registry.show(QStringLiteral("Form1"));
+            registry.show(QStringLiteral("Form2"));
+            QTRY_COMPARE_WITH_TIMEOUT(exits, 1, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(mediaMessagesContaining("2020.mp4"), 3, 20000);
+            QCOMPARE(status, 1);
+            QCOMPARE(failures,
+                     QStringList{"The sound player cannot be created: no media backend is available."});
+            QVERIFY(visibleProgramWindows().isEmpty());
+            QVERIFY(!registry.window(QStringLiteral("Form1")));
+        }
+        qunsetenv("QT_MEDIA_BACKEND");
     }
 };
 

@@ -4,18 +4,23 @@
 // are those a model of the user's steps expects, and no kind has two.
 #include "books/book_catalogue.h"
 #include "info/info_window.h"
+#include "media/media_engine.h"
+#include "support/narrations.h"
 #include "support/program_fixture.h"
+#include "support/sound_recorder.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace lumo;
-using lumo::testing::ProgramFixture;
+using namespace lumo::testing;
 
 namespace {
 
@@ -54,11 +59,8 @@ void dropRaiseNotes(QtMsgType type, const QMessageLogContext& context, const QSt
 class TestMonkey : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
-    void initTestCase() { otherMessages = qInstallMessageHandler(dropRaiseNotes); }
-
-    void randomStepsKeepTheWindowsAsTheUserMadeThem() {
-        ProgramFixture program;
+    // The random steps, checked after each one.
+    void walk(ProgramFixture& program, int steps) {
         program.answerExitWith = false; // Cancel
         QWidget* mainWindow = program.show("Form1");
         const QStringList kinds = allKinds();
@@ -68,7 +70,6 @@ private Q_SLOTS:
 
         QSet<QString> expected{"Form1"}; // what the user should see
         QRandomGenerator rng(20261212);
-        const int steps = 10000;
         const double startMiB = residentMiB();
         double peakMiB = startMiB;
         for (int step = 0; step < steps; ++step) {
@@ -158,6 +159,64 @@ private Q_SLOTS:
         }
         qInfo("resident memory: %.1f MiB at the start, %.1f MiB at most, %.1f MiB after %d steps", startMiB,
               std::max(peakMiB, residentMiB()), residentMiB(), steps);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { otherMessages = qInstallMessageHandler(dropRaiseNotes); }
+
+    void randomStepsKeepTheWindowsAsTheUserMadeThem() {
+        ProgramFixture program;
+        walk(program, 10000);
+    }
+
+    // The same with the real sound engine and every sound file in one root,
+    // on the private sound server (the ctest entry tst_monkey_real_sound):
+    // the media objects are really made, played and given back. Under
+    // LeakSanitizer this shows that nothing of them outlives its window;
+    // and once the windows are gone, nothing sounds.
+    void randomStepsWithTheRealEngineAndSound() {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("needs the private sound server: run as tst_monkey_real_sound");
+        QTemporaryDir shelf;
+        for (const char* root : {"root1", "root2", "root3"})
+            QVERIFY(QDir(shelf.path()).mkpath(root));
+        QVERIFY(makeTone(shelf.filePath("root2/2020.mp4"), 220, 0.5));
+        for (const Narration& narration : kNarrations)
+            QVERIFY(makeTone(shelf.filePath("root2/") + narration.file, 660, 0.4));
+        const MediaRoots roots{{shelf.filePath("root1"), shelf.filePath("root2"), shelf.filePath("root3")}};
+        MediaEngine engine;
+        engine.start();
+        {
+            ProgramFixture program(engine, roots);
+            walk(program, 1500);
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_VERIFY_WITH_TIMEOUT(playingStreams() > 0, 10000); // the engine really sounds
+            for (const QString& kind : allKinds().mid(1)) {
+                for (int round = 0; round < 5; ++round) {
+                    program.show(kind);
+                    if (!kind.startsWith("frm"))
+                        program.click(kind, "Command1");
+                    program.registry->window(kind)->close();
+                    dropClosedWindows();
+                    QVERIFY(!program.registry->window(kind));
+                }
+            }
+            QVERIFY(program.failures.isEmpty());
+            program.registry->window("Form1")->close(); // ends the program
+            QCOMPARE(program.exits, 1);
+        }
+        // Every stream gone, and it stays so: the start-up sound, which
+        // would begin pass after pass, is heard no more. (Silence can only
+        // be listened to for a while.)
+        QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 0, 10000);
+        SoundRecorder recorder;
+        recorder.start();
+        QTest::qWait(1500);
+        const SoundMeasure after = measure(recorder.stop());
+        QVERIFY2(after.soundingSeconds == 0,
+                 qPrintable(QStringLiteral("sounding %1 s after the end").arg(after.soundingSeconds)));
+        QVERIFY(engine.finish(QDeadlineTimer(30000)));
     }
 
     // Run under LeakSanitizer, this shows that nothing of a window outlives it.

@@ -71,6 +71,7 @@ private Q_SLOTS:
             QCOMPARE(player->settings, (PlayerSettings{volume, passes}));
     }
 
+    // That their sound really stops with them: tst_sound_lifetime.
     void destroyingTheTrioEndsItsPlayers() {
         FakePlayerFactory players;
         {
@@ -106,7 +107,6 @@ private Q_SLOTS:
                  QStringLiteral("C:\\Program files\\lumo\\1.m4a"));
         QCOMPARE(MediaRoots::windowsRoots().location(2, "1.m4a"), QStringLiteral("D:\\lumo\\1.m4a"));
     }
-
 };
 
 QTEST_MAIN(TestPlayerTrio)

@@ -3,7 +3,9 @@
 #include "shell/twips.h"
 #include "shell/window_registry.h"
 #include "shell/window_setup.h"
+#include "support/program_fixture.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
 #include <QTest>
@@ -39,6 +41,7 @@ class TestRegistry : public QObject {
                 throw std::runtime_error("cannot create " + kind.toStdString());
             events << "create " + kind;
             auto window = std::make_unique<QWidget>();
+            window->setObjectName(kind);
             window->setGeometry(100, 100, 200, 150);
             return window;
         };
@@ -51,6 +54,26 @@ class TestRegistry : public QObject {
             definition.unload = [this, kind](QWidget&) { events << "unload " + kind; };
         }
         registry->define(kind, definition);
+    }
+
+    // The kinds the registry holds a window for, asked one by one.
+    QStringList heldKinds() const {
+        QStringList held;
+        for (const char* kind : {"Main", "Page", "Other", "Ender"})
+            if (registry->window(kind))
+                held << kind;
+        return held;
+    }
+
+    // The test's windows that exist, as a user's tools find them.
+    static QStringList existingWindows() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList found;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (QStringList{"Main", "Page", "Other"}.contains(widget->objectName()))
+                found << widget->objectName();
+        found.sort();
+        return found;
     }
 
 private Q_SLOTS:
@@ -68,9 +91,11 @@ private Q_SLOTS:
     void cleanup() { registry.reset(); }
 
     void nothingExistsBeforeItsFirstShow() {
-        QVERIFY(registry->liveKinds().isEmpty());
+        QVERIFY(heldKinds().isEmpty());
+        QVERIFY(existingWindows().isEmpty());
         registry->show("Main");
-        QCOMPARE(registry->liveKinds(), QStringList{"Main"});
+        QCOMPARE(heldKinds(), QStringList{"Main"});
+        QCOMPARE(existingWindows(), QStringList{"Main"});
         QVERIFY(events.contains("create Main"));
     }
 
@@ -121,7 +146,8 @@ private Q_SLOTS:
         QCOMPARE(first.isNull(), !sameWindow); // the closed window is gone
         QCOMPARE(now->isVisible(), visible);
         QCOMPARE(events.count("create Page"), creations);
-        QCOMPARE(registry->liveKinds(), QStringList{"Page"});
+        QCOMPARE(heldKinds(), QStringList{"Page"});
+        QCOMPARE(existingWindows(), QStringList{"Page"}); // a closed one is gone
     }
 
     void hiddenWindowComesBackWhereItWasLeft() {
@@ -158,7 +184,7 @@ private Q_SLOTS:
         QVERIFY(!stepAfterEndRan);
         QCOMPARE(exits, 1);
         QVERIFY(registry->hasEnded());
-        QVERIFY(registry->liveKinds().isEmpty());
+        QVERIFY(heldKinds().isEmpty());
         QVERIFY(main && !main->isVisible()); // gone from the screen at once
         QVERIFY(page && !page->isVisible());
         registry.reset(); // as the program ends
@@ -176,7 +202,7 @@ private Q_SLOTS:
         QWidget* ender = registry->show("Ender");
         ender->close();
         QCOMPARE(exits, 1);
-        QVERIFY(registry->liveKinds().isEmpty());
+        QVERIFY(heldKinds().isEmpty());
         QVERIFY(failures.isEmpty());
     }
 
@@ -191,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(failures, QStringList{"the disk is on fire"});
         QCOMPARE(exits, 1);
         QCOMPARE(registry->exitStatus(), 1);
-        QVERIFY(registry->liveKinds().isEmpty());
+        QVERIFY(heldKinds().isEmpty());
     }
 
     void failingCreationOrLoadIsAFailureOfShow_data() {
@@ -207,7 +233,7 @@ private Q_SLOTS:
         registry->runHandler([&] { registry->show("Main"); });
         QCOMPARE(failures.size(), 1);
         QCOMPARE(exits, 1);
-        QVERIFY(registry->liveKinds().isEmpty());
+        QVERIFY(heldKinds().isEmpty());
         QCOMPARE(watch.shown, 0); // nothing was ever on the screen, not even for a moment
     }
 
@@ -239,15 +265,34 @@ private Q_SLOTS:
         QCOMPARE(exits, 1);
     }
 
+    // No owner, neither as a parent widget nor as the native window's
+    // transient parent (which the window system would keep above its owner
+    // and minimise with it): the registry's windows, and every kind of the
+    // program's own.
     void windowsHaveNoOwner() {
         QWidget* main = registry->show("Main");
         QWidget* page = registry->show("Page");
-        QVERIFY(!main->parentWidget());
-        QVERIFY(!page->parentWidget());
-        QVERIFY(page->isWindow());
+        for (QWidget* window : {main, page}) {
+            QVERIFY(!window->parentWidget());
+            QVERIFY(window->isWindow());
+            QVERIFY(window->windowHandle());
+            QVERIFY(!window->windowHandle()->transientParent());
+        }
         main->showMinimized();
         QVERIFY(page->isVisible());
         QVERIFY(!page->isMinimized());
+
+        registry.reset();
+        lumo::testing::ProgramFixture program;
+        for (const char* kind : {"Form1", "Form2", "Form13", "Form21", "frmAbout", "frmAbout1"}) {
+            QWidget* window = program.show(kind);
+            QVERIFY2(!window->parentWidget(), kind);
+            QVERIFY2(window->windowHandle(), kind);
+            QVERIFY2(!window->windowHandle()->transientParent(), kind);
+        }
+        // shown again, after the others
+        for (const char* kind : {"Form2", "frmAbout"})
+            QVERIFY2(!program.show(kind)->windowHandle()->transientParent(), kind);
     }
 
     void twipsConvertToPixels_data() {

@@ -45,7 +45,7 @@ private Q_SLOTS:
         QWidget* main = program->show("Form1");
         main->setScreen(second());
         QTRY_COMPARE(main->screen(), second());
-        QTest::qWait(200);
+        QTRY_COMPARE(main->windowHandle()->screen(), second());
 
         const QPoint origin = second()->geometry().topLeft();
         QWidget* shown = program->show(window);

@@ -1,7 +1,6 @@
 // What the X server and a real window manager hold for the program's
 // windows: titles without text, the maximised main window, information
 // windows off the taskbar and owned by nobody.
-#include "info/info_window.h"
 #include "shell/platform_window.h"
 #include "support/program_fixture.h"
 
@@ -44,8 +43,7 @@ private Q_SLOTS:
     }
     void init() {
         program = std::make_unique<ProgramFixture>();
-        program->show("Form1");
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitForWindowExposed(program->show("Form1")));
     }
     void cleanup() { program.reset(); }
 
@@ -63,11 +61,11 @@ private Q_SLOTS:
         QFETCH(QString, window);
         QFETCH(QByteArray, title);
         QWidget* shown = program->show(window);
-        QTest::qWait(200);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
         // xprop shows a name that is there but empty as "NAME(TYPE) =".
         const QString value = title.isEmpty() ? QString() : " \"" + QString::fromUtf8(title) + '"';
-        QCOMPARE(xprop(shown, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) =" + value);
-        QCOMPARE(xprop(shown, "WM_NAME"), "WM_NAME(STRING) =" + value);
+        QTRY_COMPARE_WITH_TIMEOUT(xprop(shown, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) =" + value, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(xprop(shown, "WM_NAME"), "WM_NAME(STRING) =" + value, 5000);
     }
 
     // Qt writes the program's name into a native window when it makes it
@@ -118,14 +116,14 @@ private Q_SLOTS:
     }
     void informationWindowsStayOffTheTaskbar() {
         QFETCH(QString, window);
-        auto* info = static_cast<InfoWindow*>(program->show(window));
-        QTest::qWait(300);
-        QVERIFY(skipsTaskbar(info));
+        QWidget* info = program->show(window);
+        QTRY_VERIFY_WITH_TIMEOUT(skipsTaskbar(info), 5000);
         for (int round = 0; round < 3; ++round) {
-            info->closeButton()->click(); // hidden ...
-            QTest::qWait(200);
+            info->findChild<QToolButton*>("Command3")->click(); // hidden ...
+            QTRY_VERIFY_WITH_TIMEOUT(!xprop(info, "WM_STATE").contains("Normal"), 5000);
             program->show(window); // ... and shown again
-            QTest::qWait(300);
+            QTRY_VERIFY_WITH_TIMEOUT(xprop(info, "WM_STATE").contains("Normal"), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(skipsTaskbar(info), 5000);
         }
         // still off the taskbar, and the state names each thing once
         const QString state = xprop(info, "_NET_WM_STATE");
@@ -150,8 +148,8 @@ private Q_SLOTS:
 
     void pagesKeepTheirTaskbarEntry() {
         QWidget* page = program->show("Form13");
-        QTest::qWait(300);
-        QVERIFY(xprop(page, "_NET_WM_STATE").startsWith("_NET_WM_STATE(ATOM)"));
+        // the window manager has taken it in
+        QTRY_VERIFY_WITH_TIMEOUT(xprop(page, "_NET_WM_STATE").startsWith("_NET_WM_STATE(ATOM)"), 5000);
         QVERIFY(!skipsTaskbar(page));
         QVERIFY(xprop(page, "WM_TRANSIENT_FOR").contains("not found"));
     }

@@ -1,7 +1,5 @@
 #include "support/fake_player.h"
 
-#include <stdexcept>
-
 namespace lumo::testing {
 namespace {
 
@@ -33,8 +31,6 @@ private:
 } // namespace
 
 std::unique_ptr<MediaPlayer> FakePlayerFactory::create(const PlayerSettings& settings, int root) {
-    if (failCreation)
-        throw std::runtime_error("no media backend");
     auto state = std::make_shared<Player>(Player{settings, root, {}, 0, true, false});
     players_.push_back(state);
     return std::make_unique<FakePlayer>(state, *this, int(players_.size()) - 1);

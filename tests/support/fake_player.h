@@ -30,7 +30,6 @@ public:
     const std::vector<std::shared_ptr<Player>>& players() const { return players_; }
     QStringList log;              // "set <location>", "stop <player index>"
     std::function<void()> onStop; // runs inside every stop
-    bool failCreation = false;
 
 private:
     std::vector<std::shared_ptr<Player>> players_;
