@@ -15,10 +15,11 @@ class WindowRegistry;
 void defineWindows(WindowRegistry& registry, MediaPlayerFactory& players, const MediaRoots& roots,
                    ExitQuestion askToExit = {});
 
-// The windows, sounding through the engine; an engine that finds no media
-// backend is a failure, reported and ending the program like any other.
+// The windows, sounding through the engine (the exit question as above); an
+// engine that finds no media backend is a failure, reported and ending the
+// program like any other.
 void composeProgram(WindowRegistry& registry, MediaEngine& engine, const MediaRoots& roots,
-                    ExitQuestion askToExit = askExitConfirmation);
+                    ExitQuestion askToExit = {});
 
 // The whole program: shows the main window and runs until it ends. The
 // sounds are looked for in roots.

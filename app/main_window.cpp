@@ -73,7 +73,14 @@ void MainWindow::load() {
 }
 
 void MainWindow::confirmExit() {
-    if (!askToExit_())
+    // Nothing that goes wrong here ends the program: a box that cannot be
+    // shown leaves no answer, and no answer changes nothing.
+    bool ok = false;
+    try {
+        ok = askToExit_();
+    } catch (...) {
+    }
+    if (!ok)
         return;
     try {
         registry_.endProgram();

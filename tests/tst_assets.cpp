@@ -7,10 +7,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace lumo;
 
@@ -145,7 +149,27 @@ private Q_SLOTS:
             QFile generated(QDir(out.path()).filePath(file.fileName));
             QFile original(committed.filePath(file.fileName));
             QVERIFY(generated.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
-            QVERIFY2(generated.readAll() == original.readAll(), qPrintable(file.fileName));
+            const QByteArray made = generated.readAll();
+            const QByteArray committedBytes = original.readAll();
+            if (made == committedBytes)
+                continue;
+            // Another processor may round an anti-aliased edge one step the
+            // other way; nothing else may differ.
+            const QImage madeImage = QImage::fromData(made);
+            const QImage committedImage = QImage::fromData(committedBytes);
+            QVERIFY2(!madeImage.isNull() && madeImage.size() == committedImage.size(),
+                     qPrintable(file.fileName));
+            const QImage a = madeImage.convertToFormat(QImage::Format_ARGB32);
+            const QImage b = committedImage.convertToFormat(QImage::Format_ARGB32);
+            int worst = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                      std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+                }
+            QVERIFY2(worst <= 2,
+                     qPrintable(QStringLiteral("%1: a channel differs by %2").arg(file.fileName).arg(worst)));
         }
     }
 

@@ -217,18 +217,22 @@ private Q_SLOTS:
 
     void exitOutcomes_data() {
         QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("fails");
         QTest::addColumn<bool>("ends");
-        QTest::newRow("OK") << true << true;
-        QTest::newRow("Cancel") << false << false;
+        QTest::newRow("OK") << true << false << true;
+        QTest::newRow("Cancel") << false << false << false;
+        QTest::newRow("box cannot be shown") << false << true << false;
     }
     void exitOutcomes() {
         QFETCH(bool, answer);
+        QFETCH(bool, fails);
         QFETCH(bool, ends);
         program->click("Form1", "Command1");
         program->click("Form1", "Command2");
         program->click("Form2", "Command1");
         choose("CH3");
         program->answerExitWith = answer;
+        program->exitQuestionFails = fails;
         choose("Exit");
         QCOMPARE(program->exitAnswers, 1);
         QCOMPARE(program->exits, ends ? 1 : 0);

@@ -27,6 +27,8 @@ std::unique_ptr<WindowRegistry> recordingRegistry(ProgramFixture& program) {
 ProgramFixture::ProgramFixture() : registry(recordingRegistry(*this)) {
     defineWindows(*registry, players, roots, [this] {
         ++exitAnswers;
+        if (exitQuestionFails)
+            throw std::runtime_error("the message box cannot be shown");
         return answerExitWith;
     });
 }
@@ -35,6 +37,8 @@ ProgramFixture::ProgramFixture(MediaEngine& engine, const MediaRoots& realRoots)
     : roots(realRoots), registry(recordingRegistry(*this)) {
     composeProgram(*registry, engine, roots, [this] {
         ++exitAnswers;
+        if (exitQuestionFails)
+            throw std::runtime_error("the message box cannot be shown");
         return answerExitWith;
     });
 }

@@ -31,6 +31,7 @@ struct ProgramFixture {
     int exitStatus = -1;
     int exitAnswers = 0; // how often the exit question was asked
     bool answerExitWith = false;
+    bool exitQuestionFails = false; // as if the box could not be shown
     MediaRoots roots{{QStringLiteral("/r1/"), QStringLiteral("/r2/"), QStringLiteral("/r3/")}};
     std::unique_ptr<WindowRegistry> registry;
 
