@@ -121,7 +121,10 @@ bool waylandListens() {
 DisplayChoice chooseDisplay(const QByteArray& requested, const DisplayProbes& probes) {
     if (!requested.trimmed().isEmpty()) {
         // Qt goes down the list to the first entry that it can load and
-        // start, and aborts when there is none.
+        // start, and aborts when there is none, with a list of every plugin
+        // it has. Looking first lets the program's one line say what is
+        // missing: a plugin (Wayland's comes in a package of its own) or the
+        // display itself.
         bool waylandWithoutPlugin = false;
         bool serverWithoutPlugin = false;
         for (const QByteArray& entry : requested.split(';')) {

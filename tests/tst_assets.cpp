@@ -153,8 +153,8 @@ private Q_SLOTS:
             const QByteArray committedBytes = original.readAll();
             if (made == committedBytes)
                 continue;
-            // Another processor may round an anti-aliased edge one step the
-            // other way; nothing else may differ.
+            // Another processor may round an anti-aliased edge a step or two
+            // the other way; no channel of any pixel may differ by more.
             const QImage madeImage = QImage::fromData(made);
             const QImage committedImage = QImage::fromData(committedBytes);
             QVERIFY2(!madeImage.isNull() && madeImage.size() == committedImage.size(),

@@ -175,7 +175,8 @@ private Q_SLOTS:
     // LeakSanitizer this shows that nothing of them outlives its window;
     // and once the windows are gone, nothing sounds.
     void randomStepsWithTheRealEngineAndSound() {
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        // Only on the private server: never on a desktop's own sound server.
+        if (qEnvironmentVariableIsEmpty("LUMO_MONKEY_SOUND_SERVER"))
             QSKIP("needs the private sound server: run as tst_monkey_real_sound");
         QTemporaryDir shelf;
         for (const char* root : {"root1", "root2", "root3"})

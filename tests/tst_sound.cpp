@@ -448,10 +448,12 @@ private Q_SLOTS:
     }
 
     // Pressed again while it sounds: the sound starts over and plays whole
-    // from there, never over itself.
+    // from there, never over itself. The file begins with a tone of its own,
+    // so the recording shows where it starts again.
     void playAgainStartsFromTheBeginning() {
         Fixture fixture;
-        QVERIFY(fixture.put(2, "good", 1.0));
+        constexpr int kLead = 2000, kRest = 600; // Hz, on the 5 ms windows' bins
+        QVERIFY(makeToneWithLead(fixture.file(2), kLead, 0.05, kRest, 1.0));
         PlayerTrio trio(kFullOnce, fixture.roots(), factory);
         SoundRecorder recorder;
         recorder.start();
@@ -469,10 +471,13 @@ private Q_SLOTS:
                 return recorder.waitForQuiet(0.5, 0);
             },
             kPatienceMs));
-        const SoundFlow flow = flowOf(recorder.stop());
+        const std::vector<float> samples = recorder.stop();
         QCOMPARE(most, 1);
-        const double afterAgain = secondsOf(qint64(flow.firstSample) - againAt) + flow.seconds;
-        QVERIFY2(afterAgain > 0.95 && afterAgain < 1.0 + 0.6, qPrintable(QString::number(afterAgain)));
+        const qint64 startedAgain = toneStart(samples, kLead, 0.5, std::size_t(againAt));
+        QVERIFY2(startedAgain >= 0, "the start was not heard again");
+        // from its second start on, the whole second, and nothing after it
+        const SoundFlow again = flowOf(samples, 0.05, std::size_t(startedAgain));
+        QVERIFY2(again.seconds > 0.95 && again.seconds < 1.1, qPrintable(QString::number(again.seconds)));
     }
 
     void playAgainAfterTheEndStartsAgain() {
@@ -718,7 +723,7 @@ private Q_SLOTS:
             const SoundFlow flow = flowOf(samples, 0.05);
             QVERIFY(flow.heard);
             const double lead = toneSeconds(samples, kLead, 0.5, flow.firstSample, 0.1);
-            QVERIFY2(lead >= 0.045,
+            QVERIFY2(lead >= kWholeLeadSeconds,
                      qPrintable(QStringLiteral("run %1: %2 s of the first 50 ms heard").arg(run).arg(lead)));
         }
     }

@@ -248,25 +248,30 @@ private Q_SLOTS:
         // showing it leaves a request aside at times (more often the slower
         // the machine: its own cascade, or the screen's corner), though the
         // window asked as above and waited seconds to be placed; those are
-        // named in the log, and at least three of the five must stand as
-        // asked, all off by the same frame corner.
+        // named in the log. At least three of the five must stand as asked,
+        // pages and information windows among them, all off by the same
+        // frame corner.
         QList<QPoint> offsets;
         QStringList leftAside;
         QSet<QString> placed{"Form1"};
+        bool pageAsAsked = false, infoAsAsked = false;
         for (const Seen& seen : run.windows) {
             if (placed.contains(seen.kind))
                 continue;
             placed << seen.kind;
             const QPoint offset = seen.real.topLeft() - *seen.requested;
-            if (offset.x() >= 0 && offset.x() <= 16 && offset.y() >= 0 && offset.y() <= 40)
+            if (offset.x() >= 0 && offset.x() <= 16 && offset.y() >= 0 && offset.y() <= 40) {
                 offsets << offset;
-            else
+                (seen.kind.startsWith("frmAbout") ? infoAsAsked : pageAsAsked) = true;
+            } else {
                 leftAside
                     << QStringLiteral("%1 at %2,%3").arg(seen.kind).arg(seen.real.x()).arg(seen.real.y());
+            }
         }
         if (!leftAside.isEmpty())
             qInfo("placed by the window manager on its own: %s", qPrintable(leftAside.join(", ")));
         QVERIFY2(offsets.size() >= 3, qPrintable(describe(run)));
+        QVERIFY2(pageAsAsked && infoAsAsked, qPrintable(describe(run)));
         const QPoint frame = offsets.first();
         for (const QPoint& offset : offsets)
             QVERIFY2(offset == frame, qPrintable(describe(run)));

@@ -96,10 +96,10 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(shown->windowHandle()->isExposed());
         QVERIFY(shown->windowHandle()->winId() != before); // a new native window
-        QCOMPARE(xprop(shown, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) =");
-        QCOMPARE(xprop(shown, "WM_NAME"), "WM_NAME(STRING) =");
-        QCOMPARE(xprop(shown, "_NET_WM_ICON_NAME"), "_NET_WM_ICON_NAME(UTF8_STRING) =");
-        QCOMPARE(xprop(shown, "WM_ICON_NAME"), "WM_ICON_NAME(STRING) =");
+        QTRY_COMPARE(xprop(shown, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) =");
+        QTRY_COMPARE(xprop(shown, "WM_NAME"), "WM_NAME(STRING) =");
+        QTRY_COMPARE(xprop(shown, "_NET_WM_ICON_NAME"), "_NET_WM_ICON_NAME(UTF8_STRING) =");
+        QTRY_COMPARE(xprop(shown, "WM_ICON_NAME"), "WM_ICON_NAME(STRING) =");
     }
 
     void mainWindowIsMaximised() {

@@ -361,7 +361,7 @@ void narrationFigures(const QString& option, int runs) {
     for (const bool loaded : {false, true}) {
         const BusyLoops busy(loaded);
         std::vector<double> onsets;
-        int withGaps = 0, clipped = 0;
+        int withGaps = 0, clipped = 0, silent = 0;
         for (int run = 0; run < runs; ++run) {
             registry.show("Form2");
             QTest::qWait(200);
@@ -370,12 +370,12 @@ void narrationFigures(const QString& option, int runs) {
             QTest::qWait(100);
             const qint64 clickAt = recorder.samplesSoFar();
             registry.window("Form2")->findChild<QAbstractButton*>("Command1")->click();
-            QTest::qWait(3800);
+            (void)recorder.waitForQuiet(0.3);
             const std::vector<float> samples = recorder.stop();
             registry.window("Form2")->close(); // a fresh page, and trio, each run
             const testing::SoundFlow flow = testing::flowOf(samples, 0.05, std::size_t(clickAt));
             if (!flow.heard) {
-                ++withGaps;
+                ++silent;
                 continue;
             }
             onsets.push_back(double(flow.firstSample - std::size_t(clickAt)) * 1000.0 /
@@ -385,11 +385,15 @@ void narrationFigures(const QString& option, int runs) {
                 std::fprintf(stderr, "%s, %s, run %d: %ld gaps of 5 ms, %.0f ms long in all\n",
                              qPrintable(option), loaded ? "loaded" : "idle", run, flow.gaps,
                              flow.seconds * 1000);
-            clipped += testing::toneSeconds(samples, kLead, 0.5, flow.firstSample, 0.1) < 0.04 ? 1 : 0;
+            clipped +=
+                testing::toneSeconds(samples, kLead, 0.5, flow.firstSample, 0.1) < testing::kWholeLeadSeconds
+                    ? 1
+                    : 0;
         }
-        std::printf("| %s | %s | %.0f ms | %d of %d | %d of %d |\n", qPrintable(option),
+        std::printf("| %s | %s | %.0f ms | %d of %d | %d of %d |%s\n", qPrintable(option),
                     loaded ? "two busy loops" : "idle", onsets.empty() ? -1.0 : median(onsets), withGaps,
-                    runs, clipped, runs);
+                    runs, clipped, runs,
+                    silent > 0 ? qPrintable(QStringLiteral(" %1 runs not heard at all |").arg(silent)) : "");
         std::fflush(stdout);
     }
 }

@@ -173,25 +173,39 @@ SoundFlow flowOf(const std::vector<float>& samples, double threshold, std::size_
     return flow;
 }
 
+namespace {
+
+// Goertzel: the amplitude of one frequency in the 5 ms window at `at`.
+double amplitudeIn(const std::vector<float>& samples, std::size_t at, int frequency) {
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / SoundRecorder::kRate);
+    double previous = 0, beforePrevious = 0;
+    for (std::size_t i = at; i < at + SoundFlow::kWindow; ++i) {
+        const double current = samples[i] + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+    }
+    const double power =
+        previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    return 2 * std::sqrt(std::max(power, 0.0)) / double(SoundFlow::kWindow);
+}
+
+} // namespace
+
 double toneSeconds(const std::vector<float>& samples, int frequency, double amplitude, std::size_t from,
                    double seconds) {
     constexpr std::size_t window = SoundFlow::kWindow;
     const std::size_t end = std::min(samples.size(), from + std::size_t(seconds * SoundRecorder::kRate));
-    const double coefficient = 2 * std::cos(2 * M_PI * frequency / SoundRecorder::kRate);
     long windows = 0;
-    for (std::size_t at = from; at + window <= end; at += window) {
-        double previous = 0, beforePrevious = 0;
-        for (std::size_t i = at; i < at + window; ++i) {
-            const double current = samples[i] + coefficient * previous - beforePrevious;
-            beforePrevious = previous;
-            previous = current;
-        }
-        const double power =
-            previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
-        if (2 * std::sqrt(std::max(power, 0.0)) / double(window) >= amplitude / 2)
-            ++windows;
-    }
+    for (std::size_t at = from; at + window <= end; at += window)
+        windows += amplitudeIn(samples, at, frequency) >= amplitude / 2 ? 1 : 0;
     return double(windows) * window / SoundRecorder::kRate;
+}
+
+qint64 toneStart(const std::vector<float>& samples, int frequency, double amplitude, std::size_t from) {
+    for (std::size_t at = from; at + SoundFlow::kWindow <= samples.size(); at += SoundFlow::kWindow)
+        if (amplitudeIn(samples, at, frequency) >= amplitude / 2)
+            return qint64(at);
+    return -1;
 }
 
 int playingStreams() {

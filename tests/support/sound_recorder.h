@@ -59,11 +59,19 @@ struct SoundFlow {
 };
 SoundFlow flowOf(const std::vector<float>& samples, double threshold = 0.05, std::size_t from = 0);
 
+// Of a 50 ms lead tone, this much at least is heard when the start of a
+// sound is whole: the 5 ms windows may cut one of its edges.
+constexpr double kWholeLeadSeconds = 0.045;
+
 // How long a tone of `frequency` (a multiple of 200 Hz, so that it falls on
 // the 5 ms windows' bins) sounds at `amplitude` / 2 or more, in the windows
 // from sample `from` to `from + seconds`.
 double toneSeconds(const std::vector<float>& samples, int frequency, double amplitude, std::size_t from,
                    double seconds);
+
+// Where a tone of `frequency` (as above) first sounds at `amplitude` / 2 or
+// more, in the 5 ms windows from sample `from` on; -1 where it never does.
+qint64 toneStart(const std::vector<float>& samples, int frequency, double amplitude, std::size_t from);
 
 // How many streams play into the sink right now and are not paused.
 int playingStreams();
