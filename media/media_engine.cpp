@@ -3,6 +3,7 @@
 #include "media/com_apartment.h"
 #include "media/media_backend.h"
 #include "media/prompt_start.h"
+#include "media/pulse_loop_keeper.h"
 #include "media/qt_media_player.h"
 
 #include <QAudioDevice>
@@ -108,6 +109,7 @@ void MediaEngine::bringUpSoundStack() {
         return;
     }
     startSoundsPromptly();
+    pulseLoop_ = std::make_unique<PulseLoopKeeper>();
     devices_ = std::make_unique<QMediaDevices>();
     QMediaDevices::defaultAudioOutput();
 }
@@ -134,8 +136,10 @@ bool MediaEngine::finish(QDeadlineTimer deadline) {
     bool allEnded = true;
     for (auto& thread : threads_)
         allEnded = thread->wait(deadline) && allEnded;
-    if (allEnded)
-        devices_.reset(); // no player is left to use them
+    if (allEnded) { // no player is left to use them
+        devices_.reset();
+        pulseLoop_.reset();
+    }
     return allEnded;
 }
 

@@ -13,6 +13,10 @@
 class QMediaDevices;
 
 namespace lumo {
+class PulseLoopKeeper;
+}
+
+namespace lumo {
 
 // The sound engine: one thread per media root, each with its own event
 // loop, and player k of every trio on thread k. The windows only hand work
@@ -49,6 +53,7 @@ private:
     // only once every media thread has ended: every player may use it for
     // as long as it lives.
     std::unique_ptr<QMediaDevices> devices_;
+    std::unique_ptr<PulseLoopKeeper> pulseLoop_; // the same: made there, ended after every thread
     std::array<std::unique_ptr<RootThread>, 3> threads_;
     std::mutex starting_; // the first media thread starts the others, unless the end came first
     bool started_ = false;

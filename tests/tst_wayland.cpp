@@ -78,6 +78,10 @@ TourRun runTour(const QProcessEnvironment& session, const std::function<void(See
     environment.insert("XDG_CACHE_HOME", home.filePath(".cache"));
     environment.insert("XDG_RUNTIME_DIR", qEnvironmentVariable("LUMO_WESTON_DIR") + "/run");
     environment.insert("XDG_SESSION_TYPE", "wayland");
+    // Mesa's llvmpipe, which Qt's Wayland plugin brings in through EGL,
+    // leaves an allocation behind when it is unloaded at the end, where
+    // LeakSanitizer can no longer name it; its softpipe leaves none.
+    environment.insert("GALLIUM_DRIVER", "softpipe");
     for (const QString& name : session.keys())
         environment.insert(name, session.value(name));
 
