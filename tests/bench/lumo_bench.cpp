@@ -370,7 +370,7 @@ void narrationFigures(const QString& option, int runs) {
             QTest::qWait(100);
             const qint64 clickAt = recorder.samplesSoFar();
             registry.window("Form2")->findChild<QAbstractButton*>("Command1")->click();
-            (void)recorder.waitForQuiet(0.3);
+            (void)recorder.waitForQuiet(0.3, 15000, 0.05); // the start-up sound goes on below that
             const std::vector<float> samples = recorder.stop();
             registry.window("Form2")->close(); // a fresh page, and trio, each run
             const testing::SoundFlow flow = testing::flowOf(samples, 0.05, std::size_t(clickAt));
