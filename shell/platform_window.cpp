@@ -14,14 +14,6 @@
 #include <xcb/xcb.h>
 #endif
 #if defined(Q_OS_WIN)
-// windows.h without its min/max macros and its rarely used parts, so that
-// it builds without warnings beside Qt.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 #endif
 
