@@ -4,7 +4,8 @@ PRESET ?= dev
 BUILD_DIR := build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps test-deps configure build run demo-media test test-dev test-asan bench pictures clean
+.PHONY: all deps test-deps configure build run demo-media test test-dev test-asan bench pictures clean \
+	windows test-windows
 
 all: build
 
@@ -47,8 +48,27 @@ bench: test-deps
 	@cmake --build --preset release -j $(JOBS)
 	@tools/run-benchmarks.sh build-release
 
+# The Windows zip, build-windows/lumo-<version>-win64.zip. The first time it
+# builds Qt for Windows from Debian's sources (about half an hour on two
+# cores), kept in ~/.cache/lumo-windows-qt and reused.
+WINDOWS_BUILD_DIR := build-windows
+# The private X server of the Wine suite.
+WINE_X_DISPLAY ?= 87
+
+windows:
+	@tools/windows/build-zip.sh $(WINDOWS_BUILD_DIR)
+
+# The zip's content checked, then the zip under Wine, its windows checked
+# from outside.
+test-windows: test-deps
+	@zip=$$(tools/windows/build-zip.sh $(WINDOWS_BUILD_DIR)) && \
+	tests/windows/check-zip.sh "$$zip" assets/pictures/book.ico && \
+	cmake --preset dev >/dev/null && \
+	cmake --build --preset dev -j $(JOBS) --target tst_wine && \
+	tests/windows/wine-suite.sh "$$zip" $(BUILD_DIR)/tests/tst_wine $(WINDOWS_BUILD_DIR)/wine $(WINE_X_DISPLAY)
+
 pictures: build
 	$(BUILD_DIR)/tools/lumo-pictures generate assets/pictures
 
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build build-asan build-release $(WINDOWS_BUILD_DIR)

@@ -9,6 +9,7 @@
 #include "media/media_engine.h"
 #include "media/media_log.h"
 #include "shell/display_choice.h"
+#include "shell/platform_window.h"
 #include "shell/window_registry.h"
 
 #include <QApplication>
@@ -88,19 +89,11 @@ int runProgram(int argc, char* argv[], const MediaRoots& roots) {
     case DisplayChoice::NoDisplay:
         std::fprintf(stderr, "lumo: no display to show the book on\n");
         return 1;
-    case DisplayChoice::NoWaylandPlugin:
-        std::fprintf(stderr, "lumo: only a Wayland display is there, and Qt's Wayland platform plugin "
-                             "(qt6-wayland) is not installed\n");
-        return 1;
-    case DisplayChoice::NoPlatformPlugin:
-        std::fprintf(stderr,
-                     "lumo: Qt has no plugin for the chosen window system (QT_QPA_PLATFORM or -platform)\n");
-        return 1;
     default:
         break;
     }
     prepareMediaBackend();
-    std::optional<PlatformStartGuard> starting(std::in_place);
+    std::optional<PlatformStartGuard> starting(std::in_place, argc, argv);
     QApplication app(argc, argv);
     starting.reset();
     QGuiApplication::setDesktopFileName(QStringLiteral(LUMO_DESKTOP_ID));
@@ -121,11 +114,14 @@ int runProgram(int argc, char* argv[], const MediaRoots& roots) {
     } // every window and its players go here
     // A media thread held up by a disk that does not answer is not waited
     // for: the process ends, and its sound with it.
-    if (!engine.finish(QDeadlineTimer(500))) {
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
+    if (!engine.finish(QDeadlineTimer(500)))
+        endProcessNow(status);
+#if defined(Q_OS_WIN)
+    // The media backend's own end may still wait for its threads.
+    endProcessNow(status);
+#else
     return status;
+#endif
 }
 
 } // namespace lumo

@@ -36,8 +36,10 @@ QString controlName(PadButton button) {
 
 PageWindow::PageWindow(const PageSpec& data, WindowRegistry& registry, MediaPlayerFactory& players,
                        const MediaRoots& roots)
+    // A fixed size alone leaves Windows' sizing border and its resize
+    // cursors; the fixed-size hint gives the fixed frame.
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint),
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       data_(data), registry_(registry), trio_(data.playerSettings(), roots, players) {
     setUpWindow(*this, data.windowName, *this);
     buildPictures();

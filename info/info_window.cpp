@@ -42,9 +42,10 @@ QFont InfoWindow::captionFont() {
 
 InfoWindow::InfoWindow(const InfoWindowData& data, WindowRegistry& registry)
     // The close box needs the system menu hint: Qt's Windows backend draws
-    // caption buttons only for a window with a system menu.
+    // caption buttons only for a window with a system menu. A fixed size
+    // alone leaves Windows' sizing border; the fixed-size hint takes it away.
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint) {
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setUpWindow(*this, data.windowName, *this);
 
     const QString prefix = data.windowName + QLatin1Char('.');

@@ -2,39 +2,35 @@
 
 #include "media/com_apartment.h"
 #include "media/media_backend.h"
-#include "media/prompt_start.h"
-#include "media/pulse_loop_keeper.h"
+#include "media/pipeline_tuning.h"
 #include "media/qt_media_player.h"
+#include "media/sound_stack_footprint.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
-#include <QMediaDevices>
 #include <QThread>
 
-#include <atomic>
 #include <functional>
 
 namespace lumo {
 
 class MediaEngine::RootThread final : public QThread {
 public:
-    explicit RootThread(int root) { setObjectName(QStringLiteral("lumo media %1").arg(root + 1)); }
-
-    // Runs on the thread before its event loop; set before start().
-    void setFirstWork(std::function<void()> work) { firstWork_ = std::move(work); }
+    RootThread(int root, std::function<void()> beforeEventLoop)
+        : beforeEventLoop_(std::move(beforeEventLoop)) {
+        setObjectName(QStringLiteral("lumo media %1").arg(root + 1));
+    }
 
 protected:
     void run() override {
         const ComApartment com; // for the players' whole life, their end included
-        if (firstWork_)
-            firstWork_();
+        beforeEventLoop_();
         exec();
         // The players handed back before the end go now, on their own thread.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
 private:
-    std::function<void()> firstWork_;
+    const std::function<void()> beforeEventLoop_;
 };
 
 namespace {
@@ -45,15 +41,16 @@ namespace {
 // or for the disk.
 class ThreadedPlayer final : public MediaPlayer {
 public:
-    ThreadedPlayer(const PlayerSettings& settings, QThread& thread,
-                   const std::unique_ptr<QMediaDevices>& devices)
-        : latest_(std::make_shared<std::atomic<quint64>>(0)),
-          player_(new QtMediaPlayer(settings, latest_, devices)) {
+    ThreadedPlayer(const PlayerSettings& settings, QThread& thread, std::shared_ptr<std::atomic<int>> alive)
+        : alive_(std::move(alive)), latest_(std::make_shared<std::atomic<quint64>>(0)),
+          player_(new QtMediaPlayer(settings, latest_)) {
         player_->moveToThread(&thread);
+        ++*alive_;
     }
     ~ThreadedPlayer() override {
         ++*latest_;
         player_->deleteLater(); // on its thread, which ends its sound
+        --*alive_;
     }
 
     void setLocation(const QString& location) override {
@@ -69,15 +66,21 @@ public:
     }
 
 private:
-    std::shared_ptr<std::atomic<quint64>> latest_;
-    QtMediaPlayer* player_; // deleted on its own thread
+    const std::shared_ptr<std::atomic<int>> alive_;
+    const std::shared_ptr<std::atomic<quint64>> latest_;
+    QtMediaPlayer* const player_; // deleted on its own thread
 };
 
 } // namespace
 
 MediaEngine::MediaEngine() {
-    for (int k = 0; k < 3; ++k)
-        threads_[k] = std::make_unique<RootThread>(k);
+    threads_[0] = std::make_unique<RootThread>(0, [this] {
+        if (!ending_)
+            bringUpSoundStack();
+        soundStackUp_.count_down();
+    });
+    for (int k = 1; k < 3; ++k)
+        threads_[k] = std::make_unique<RootThread>(k, [this] { soundStackUp_.wait(); });
 }
 
 MediaEngine::~MediaEngine() {
@@ -85,61 +88,37 @@ MediaEngine::~MediaEngine() {
 }
 
 std::unique_ptr<MediaPlayer> MediaEngine::create(const PlayerSettings& settings, int root) {
-    return std::make_unique<ThreadedPlayer>(settings, *threads_.at(root), devices_);
+    return std::make_unique<ThreadedPlayer>(settings, *threads_.at(root), playersAlive_);
 }
 
 void MediaEngine::start() {
-    const std::lock_guard lock(starting_);
-    if (started_ || ending_)
-        return;
-    started_ = true;
-    // The first thread brings up the sound stack before its event loop, so
-    // that the first sound does not wait for it, and finds out whether there
-    // is a media backend at all; then the other two start on what it made.
-    threads_[0]->setFirstWork([this] {
-        bringUpSoundStack();
-        startOtherThreads();
+    std::call_once(started_, [this] {
+        for (auto& thread : threads_)
+            thread->start();
     });
-    threads_[0]->start();
 }
 
 void MediaEngine::bringUpSoundStack() {
+    // Before anything touches Qt Multimedia: without a backend it would abort.
     if (!mediaBackendPresent()) {
         Q_EMIT backendMissing();
         return;
     }
-    startSoundsPromptly();
-    pulseLoop_ = std::make_unique<PulseLoopKeeper>();
-    devices_ = std::make_unique<QMediaDevices>();
-    QMediaDevices::defaultAudioOutput();
-}
-
-void MediaEngine::startOtherThreads() {
-    const std::lock_guard lock(starting_);
-    if (ending_)
-        return; // finish() has started them to end them
-    threads_[1]->start();
-    threads_[2]->start();
+    trimSoundStack(); // before anything makes a player or asks for devices
+    tuneEveryPipeline();
+    watchSoundOutputs(); // asks the sound server once, now rather than at the first sound
 }
 
 bool MediaEngine::finish(QDeadlineTimer deadline) {
-    {
-        const std::lock_guard lock(starting_);
-        ending_ = true;
-        for (auto& thread : threads_) {
-            // Players handed back before the start still have to go, on their thread.
-            if (!thread->isRunning() && !thread->isFinished())
-                thread->start();
-            thread->quit();
-        }
-    }
+    if (const int left = playersAlive_->load(); left > 0)
+        qFatal("lumo: the sound engine was ended while %d of its players remained", left);
+    ending_ = true;
+    start(); // players handed back before the start still go, on their own threads
+    for (auto& thread : threads_)
+        thread->quit();
     bool allEnded = true;
     for (auto& thread : threads_)
         allEnded = thread->wait(deadline) && allEnded;
-    if (allEnded) { // no player is left to use them
-        devices_.reset();
-        pulseLoop_.reset();
-    }
     return allEnded;
 }
 

@@ -2,6 +2,7 @@
 
 #include "media/media_backend.h"
 #include "media/media_log.h"
+#include "media/pipeline_tuning.h"
 
 #include <QAudio>
 #include <QAudioDevice>
@@ -11,11 +12,22 @@
 #include <QUrl>
 
 namespace lumo {
+namespace {
+
+QMediaDevices& soundOutputs() {
+    static QMediaDevices* const devices = new QMediaDevices; // never deleted: see watchSoundOutputs
+    return *devices;
+}
+
+} // namespace
+
+void watchSoundOutputs() {
+    soundOutputs();
+}
 
 QtMediaPlayer::QtMediaPlayer(const PlayerSettings& settings,
-                             std::shared_ptr<const std::atomic<quint64>> latest,
-                             const std::unique_ptr<QMediaDevices>& devices)
-    : settings_(settings), latest_(std::move(latest)), devices_(devices) {}
+                             std::shared_ptr<const std::atomic<quint64>> latest)
+    : settings_(settings), latest_(std::move(latest)) {}
 
 QtMediaPlayer::~QtMediaPlayer() {
     release();
@@ -36,6 +48,7 @@ void QtMediaPlayer::play(const QString& location, quint64 request) {
 
     if (!mediaBackendPresent())
         return; // the engine reports it
+    qCDebug(lcMedia) << "opening:" << location;
     location_ = location;
     request_ = request;
     passesLeft_ = settings_.playCount;
@@ -51,7 +64,10 @@ void QtMediaPlayer::startPass() {
     // handler gives the player back: go on through this pointer, which
     // stays valid until the next turn of the event loop.
     QMediaPlayer* const player = player_.get();
-    output_ = new QAudioOutput(QMediaDevices::defaultAudioOutput(), player);
+    {
+        const NewAudioOutputGuard guard; // the output's sink is told its device here
+        output_ = new QAudioOutput(QMediaDevices::defaultAudioOutput(), player);
+    }
     output_->setVolume(QAudio::convertVolume(float(settings_.volume) / 100.0f, QAudio::LogarithmicVolumeScale,
                                              QAudio::LinearVolumeScale));
     player->setAudioOutput(output_);
@@ -61,9 +77,9 @@ void QtMediaPlayer::startPass() {
         passesLeft_ = 0;
         releaseLater();
     });
-    if (!followingDevices_ && devices_) {
+    if (!followingDevices_) {
         followingDevices_ = true;
-        connect(devices_.get(), &QMediaDevices::audioOutputsChanged, this,
+        connect(&soundOutputs(), &QMediaDevices::audioOutputsChanged, this,
                 &QtMediaPlayer::followDefaultOutput);
     }
     player->setSource(QUrl::fromLocalFile(location_));
@@ -77,6 +93,8 @@ void QtMediaPlayer::stop() {
 void QtMediaPlayer::onStatusChanged(QMediaPlayer::MediaStatus status) {
     if (status != QMediaPlayer::EndOfMedia && status != QMediaPlayer::InvalidMedia)
         return;
+    if (status == QMediaPlayer::InvalidMedia) // its error, if any, comes after the player is given back
+        qCDebug(lcMedia) << "silent:" << location_ << "cannot be played";
     releaseLater(); // nothing is held while silent
     if (status == QMediaPlayer::EndOfMedia && --passesLeft_ > 0) {
         // The next pass, unless a stop or another sound has come first.
@@ -113,8 +131,10 @@ void QtMediaPlayer::followDefaultOutput() {
     if (!output_)
         return;
     const QAudioDevice wanted = QMediaDevices::defaultAudioOutput();
-    if (output_->device() != wanted)
+    if (output_->device() != wanted) {
+        const NewAudioOutputGuard guard; // a new sink, told the new device
         output_->setDevice(wanted);
+    }
 }
 
 } // namespace lumo

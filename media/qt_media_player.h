@@ -9,9 +9,14 @@
 #include <memory>
 
 class QAudioOutput;
-class QMediaDevices;
 
 namespace lumo {
+
+// Makes the process's one QMediaDevices, which the players follow to the
+// sound server's default output, if it is not there yet. Qt keeps every
+// QMediaDevices of the process in a list without a lock, so they must not
+// come and go on several threads: this one stays to the end of the process.
+void watchSoundOutputs();
 
 // The work of one hidden player on Qt Multimedia. It lives on the media
 // thread of its root, so that a slow disk or the sound stack holds up only
@@ -26,11 +31,7 @@ class QtMediaPlayer final : public QObject {
 public:
     // `latest` counts the requests made of this player; a request that is
     // no longer the latest when its turn comes is dropped unseen.
-    // `devices` is the engine's one QMediaDevices (Qt 6.4 keeps every
-    // QMediaDevices in a list without a lock, so they must not come and go
-    // on several threads); it is there before this player's first sound.
-    QtMediaPlayer(const PlayerSettings& settings, std::shared_ptr<const std::atomic<quint64>> latest,
-                  const std::unique_ptr<QMediaDevices>& devices);
+    QtMediaPlayer(const PlayerSettings& settings, std::shared_ptr<const std::atomic<quint64>> latest);
     ~QtMediaPlayer() override;
 
     void play(const QString& location, quint64 request);
@@ -46,7 +47,6 @@ private:
 
     const PlayerSettings settings_;
     const std::shared_ptr<const std::atomic<quint64>> latest_;
-    const std::unique_ptr<QMediaDevices>& devices_;
     bool followingDevices_ = false;
     QString location_;    // of the latest assignment
     quint64 request_ = 0; // its number

@@ -1,15 +1,10 @@
 #include "shell/display_choice.h"
 
 #include <QByteArrayList>
-#include <QDir>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QLibrary>
-#include <QLibraryInfo>
-#include <QPluginLoader>
+#include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -43,24 +38,6 @@ bool serverThere(const QByteArray& platform, const DisplayProbes& probes) {
     return true;
 }
 
-// Qt's interface name for platform plugins (qpa/qplatformintegrationplugin.h):
-// a plugin that declares another one is not a platform plugin.
-constexpr QLatin1String
-    kPlatformPluginInterface("org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface.5.3");
-
-bool declaresPlatform(const QString& file, const QByteArray& platform) {
-    const QJsonObject data = QPluginLoader(file).metaData(); // read without loading the plugin
-    if (data.value(QLatin1String("IID")).toString() != kPlatformPluginInterface)
-        return false;
-    const QJsonArray keys =
-        data.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
-    for (const QJsonValue key : keys)
-        if (key.toString().compare(QLatin1String(platform), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-#if defined(Q_OS_LINUX)
 // Qt's own option, which wins over the environment: "-platform name" (or
 // "--platform"). Empty when not given.
 QByteArray optionValue(int argc, char* argv[], const char* option) {
@@ -73,6 +50,25 @@ QByteArray optionValue(int argc, char* argv[], const char* option) {
     }
     return {};
 }
+
+// The platform list Qt will go down: -platform, else QT_QPA_PLATFORM.
+QByteArray requestedPlatforms(int argc, char* argv[]) {
+    const QByteArray option = optionValue(argc, argv, "-platform");
+    return option.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : option;
+}
+
+// "xcb:nograb;wayland" -> xcb, wayland
+QByteArrayList platformNames(const QByteArray& platforms) {
+    QByteArrayList names;
+    for (const QByteArray& entry : platforms.split(';')) {
+        const QByteArray name = entry.split(':').front().trimmed().toLower();
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+#if defined(Q_OS_LINUX)
 
 bool x11Answers(const QByteArray& display) {
     if (display.isEmpty())
@@ -119,53 +115,36 @@ bool waylandListens() {
 } // namespace
 
 DisplayChoice chooseDisplay(const QByteArray& requested, const DisplayProbes& probes) {
-    if (!requested.trimmed().isEmpty()) {
+    const QByteArrayList chosen = platformNames(requested);
+    if (!chosen.isEmpty()) {
         // Qt goes down the list to the first entry that it can load and
-        // start, and aborts when there is none, with a list of every plugin
-        // it has. Looking first lets the program's one line say what is
-        // missing: a plugin (Wayland's comes in a package of its own) or the
-        // display itself.
-        bool waylandWithoutPlugin = false;
-        bool serverWithoutPlugin = false;
-        for (const QByteArray& entry : requested.split(';')) {
-            const QByteArray platform = entry.split(':').front().trimmed().toLower();
-            if (platform.isEmpty() || !serverThere(platform, probes))
-                continue;
-            if (probes.platformPluginThere(platform))
+        // start. Whether it has their plugins is for Qt to find out; a list
+        // none of whose displays is there is said at once.
+        for (const QByteArray& platform : chosen)
+            if (serverThere(platform, probes))
                 return DisplayChoice::AsRequested;
-            (isWayland(platform) ? waylandWithoutPlugin : serverWithoutPlugin) = true;
-        }
-        if (waylandWithoutPlugin)
-            return DisplayChoice::NoWaylandPlugin;
-        return serverWithoutPlugin ? DisplayChoice::NoPlatformPlugin : DisplayChoice::NoDisplay;
+        return DisplayChoice::NoDisplay;
     }
     // Nothing chosen: X11 when an X server answers, else Wayland. Qt's list
     // "xcb;wayland" would do the same, but it says on every start in a
     // Wayland session that it could not reach an X server, and Qt 6 on its
     // own takes Wayland in a Wayland session.
-    if (probes.x11Reachable() && probes.platformPluginThere("xcb"))
+    if (probes.x11Reachable())
         return DisplayChoice::X11;
     if (probes.waylandReachable())
-        return probes.platformPluginThere("wayland") ? DisplayChoice::Wayland
-                                                     : DisplayChoice::NoWaylandPlugin;
+        return DisplayChoice::Wayland;
     return DisplayChoice::NoDisplay;
 }
 
 DisplayChoice prepareDisplay(int argc, char* argv[]) {
 #if defined(Q_OS_LINUX)
-    QByteArray requested = optionValue(argc, argv, "-platform");
-    if (requested.isEmpty())
-        requested = qgetenv("QT_QPA_PLATFORM");
     QByteArray display = optionValue(argc, argv, "-display");
     if (display.isEmpty())
         display = qgetenv("DISPLAY");
-    const QString pluginPath = QString::fromLocal8Bit(optionValue(argc, argv, "-platformpluginpath"));
-    const DisplayChoice choice = chooseDisplay(
-        requested,
-        {[&display] { return x11Answers(display); }, waylandListens,
-         [&pluginPath](const QByteArray& platform) { return platformPluginThere(platform, pluginPath); }});
+    const DisplayChoice choice = chooseDisplay(requestedPlatforms(argc, argv),
+                                               {[&display] { return x11Answers(display); }, waylandListens});
     if (choice == DisplayChoice::X11)
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland"); // Wayland only where this Qt has no X11 plugin
     else if (choice == DisplayChoice::Wayland)
         qputenv("QT_QPA_PLATFORM", "wayland");
     return choice;
@@ -176,33 +155,15 @@ DisplayChoice prepareDisplay(int argc, char* argv[]) {
 #endif
 }
 
-bool platformPluginThere(const QByteArray& platform, const QString& pluginPathOption) {
-    // As Qt's platform plugin factory looks: the platform plugin path
-    // itself, then "platforms" in each of the library paths, which begin
-    // with it.
-    QString direct = pluginPathOption;
-    if (direct.isEmpty())
-        direct = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
-    QStringList libraryPaths;
-    if (!direct.isEmpty())
-        libraryPaths << direct;
-    libraryPaths += qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
-    libraryPaths << QLibraryInfo::path(QLibraryInfo::PluginsPath);
-#if defined(Q_OS_LINUX)
-    libraryPaths << QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath(); // the program's folder
-#endif
-    QStringList folders;
-    if (!direct.isEmpty())
-        folders << direct;
-    for (const QString& path : libraryPaths)
-        folders << path + QStringLiteral("/platforms");
-    for (const QString& folder : folders) {
-        const QDir dir(folder);
-        for (const QString& file : dir.entryList(QDir::Files))
-            if (QLibrary::isLibrary(file) && declaresPlatform(dir.filePath(file), platform))
-                return true;
-    }
-    return false;
+QByteArray platformFailureLine(const QByteArrayList& tried, const QByteArrayList& missing) {
+    const bool noPlugin = !missing.isEmpty() &&
+                          std::all_of(tried.begin(), tried.end(),
+                                      [&](const QByteArray& platform) { return missing.contains(platform); });
+    if (!noPlugin)
+        return "lumo: the window system could not be started";
+    if (std::all_of(missing.begin(), missing.end(), isWayland))
+        return "lumo: Qt's Wayland platform plugin (qt6-wayland) is not installed";
+    return "lumo: Qt has no plugin for the window system (" + missing.join(", ") + ")";
 }
 
 namespace {
@@ -217,13 +178,31 @@ struct HeldMessage {
 
 std::mutex heldMutex;
 std::vector<HeldMessage> held;
+QByteArrayList platformsTried;     // as the guard began
 QtMessageHandler before = nullptr; // Qt's own handler when no other was there
+
+// What Qt says of each platform it has no plugin for (qguiapplication.cpp):
+// Could not find the Qt platform plugin "name" in "folder"
+const QRegularExpression& noPluginMessage() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^Could not find the Qt platform plugin \"([^\"]*)\""));
+    return pattern;
+}
 
 void holdPlatformMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
         // Qt found no platform that it could load and start (or the
         // platform's own start failed): one line instead of an abort.
-        std::fputs("lumo: the window system could not be started\n", stderr);
+        QByteArrayList missing;
+        {
+            const std::lock_guard lock(heldMutex);
+            for (const HeldMessage& message : held)
+                if (const QRegularExpressionMatch match = noPluginMessage().match(message.text);
+                    match.hasMatch())
+                    missing << match.captured(1).toLower().toLocal8Bit();
+        }
+        const QByteArray line = platformFailureLine(platformsTried, missing) + '\n';
+        std::fputs(line.constData(), stderr);
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -237,7 +216,8 @@ void holdPlatformMessages(QtMsgType type, const QMessageLogContext& context, con
 
 } // namespace
 
-PlatformStartGuard::PlatformStartGuard() {
+PlatformStartGuard::PlatformStartGuard(int argc, char* argv[]) {
+    platformsTried = platformNames(requestedPlatforms(argc, argv));
     before = qInstallMessageHandler(holdPlatformMessages);
 }
 

@@ -8,11 +8,28 @@
 #include <QPushButton>
 
 namespace lumo {
+namespace {
+
+// Holds a view's share of its picture, so that another view of the same
+// picture, in this window or another, finds it decoded; goes with the view.
+class PictureShare final : public QObject {
+public:
+    PictureShare(QObject* view, std::shared_ptr<const QPixmap> picture)
+        : QObject(view), picture_(std::move(picture)) {}
+
+private:
+    std::shared_ptr<const QPixmap> picture_;
+};
+
+} // namespace
 
 QLabel* addPictureView(QWidget* parent, const QString& objectName, const QString& pictureId, int left,
                        int top, int width, int height, bool stretch) {
-    const QPixmap picture = PictureStore::pixmap(pictureId);
+    const std::shared_ptr<const QPixmap> shared =
+        PictureStore::sharedPixmap(pictureId, stretch ? PictureUse::Stretched : PictureUse::AtNaturalSize);
+    const QPixmap& picture = *shared;
     auto* view = new QLabel(parent);
+    new PictureShare(view, shared);
     view->setObjectName(objectName);
     view->setFrameShape(QFrame::NoFrame);
     view->setContentsMargins(0, 0, 0, 0);

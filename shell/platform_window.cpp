@@ -8,6 +8,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdio>
+#include <cstdlib>
+
 #if defined(LUMO_HAVE_XCB)
 #include <array>
 #include <cstdlib>
@@ -211,6 +214,14 @@ void keepOffTaskbar(QWidget& window) {
 #else
     Q_UNUSED(window);
 #endif
+}
+
+void endProcessNow(int status) {
+    std::fflush(nullptr);
+#if defined(Q_OS_WIN)
+    TerminateProcess(GetCurrentProcess(), UINT(status));
+#endif
+    std::_Exit(status);
 }
 
 } // namespace lumo

@@ -21,4 +21,10 @@ void keepTitleEmpty(QWidget& window);
 // button. The hidden window is a child of the window, gone with it.
 void keepOffTaskbar(QWidget& window);
 
+// Ends the process at once with this status, once what the C library holds
+// for the console is written out. On Windows the libraries' own ends are
+// skipped: there the process could outlive its windows, its exit waiting for
+// threads of the media backend that a closed player had left behind.
+[[noreturn]] void endProcessNow(int status);
+
 } // namespace lumo

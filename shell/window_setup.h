@@ -10,7 +10,7 @@ namespace lumo {
 
 // What every window of the program starts with: the name of its kind (which
 // the registry and the pictures go by), that kind's icon, and a white client
-// area.
+// area. While the window is hidden it holds no backing store.
 void setUpWindow(QWidget& window, const QString& kind, QWidget& client);
 
 // Opens the window on the screen, with its client area of the given size

@@ -3,12 +3,12 @@
 // manager hold for the windows; screenshots sampled where the geometry tables
 // put each picture and button; and what the sound server plays, each sound a
 // tone of its own so that the recording names the file that played.
-#include "app/main_window.h"
-#include "assets/picture_store.h"
 #include "books/book_catalogue.h"
 #include "info/info_window.h"
 #include "shell/twips.h"
 #include "support/narrations.h"
+#include "support/program_process.h"
+#include "support/screen_match.h"
 #include "support/slow_root.h"
 #include "support/sound_recorder.h"
 #include "support/x_client.h"
@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
-#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -101,13 +100,17 @@ private:
     QString base_;
 };
 
-// One run of the real program.
-class Program {
-public:
-    explicit Program(QStringList prefix = {}, QProcessEnvironment extra = {}) {
+// A home of its own for each run of the program, made before the program
+// starts and removed after it has ended.
+class RunHome {
+protected:
+    RunHome() {
         QDir(home_.path()).mkpath(QStringLiteral("run"));
         QFile::setPermissions(home_.filePath(QStringLiteral("run")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QProcessEnvironment runEnvironment(const QProcessEnvironment& extra) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DISPLAY", qEnvironmentVariable("LUMO_E2E_DISPLAY"));
         environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -117,147 +120,23 @@ public:
         environment.insert("XDG_RUNTIME_DIR", home_.filePath("run"));
         for (const QString& name : extra.keys())
             environment.insert(name, extra.value(name));
-        process_.setProcessEnvironment(environment);
-        const QStringList command = prefix + QStringList{qEnvironmentVariable("LUMO_E2E_WRAPPER"),
-                                                         qEnvironmentVariable("LUMO_E2E_PROGRAM")};
-        process_.start(command.first(), command.mid(1));
-        process_.waitForStarted();
-    }
-    ~Program() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
+        return environment;
     }
 
-    bool running() const { return process_.state() == QProcess::Running; }
-    bool waitForExit(int ms) { return process_.waitForFinished(ms); }
-    int exitCode() const { return process_.exitCode(); }
-    QProcess::ExitStatus exitStatus() const { return process_.exitStatus(); }
-    QString errors() { return QString::fromLocal8Bit(process_.readAllStandardError()); }
-    QString home() const { return home_.path(); }
-
-private:
     QTemporaryDir home_;
-    QProcess process_;
 };
 
-// What a page, an information window or the main window's client area
-// should look like where the tables put pictures: drawn from the same
-// pictures, by the tables alone.
-struct Expectation {
-    QImage image;
-    QList<QRect> pictures; // where the sample points go
+// One run of the real program (the home goes after the program has ended).
+class Program : private RunHome, public ProgramProcess {
+public:
+    explicit Program(QStringList prefix = {}, QProcessEnvironment extra = {})
+        : ProgramProcess(prefix + QStringList{qEnvironmentVariable("LUMO_E2E_WRAPPER"),
+                                              qEnvironmentVariable("LUMO_E2E_PROGRAM")},
+                         runEnvironment(extra), 5000) {}
+
+    QString errors() { return newErrors(); }
+    QString home() const { return home_.path(); }
 };
-
-// A white client area of the given size, with no pictures yet.
-Expectation whiteClient(QSize size) {
-    Expectation expectation{QImage(size, QImage::Format_RGB32), {}};
-    expectation.image.fill(Qt::white);
-    return expectation;
-}
-
-// The main window's client area, below the menu bar.
-constexpr QSize kMainClient = MainWindow::restoredClientSize();
-
-void drawNatural(QPainter& painter, Expectation& expectation, const QString& id, QPoint at) {
-    const QPixmap picture = PictureStore::pixmap(id);
-    painter.drawPixmap(at, picture);
-    expectation.pictures.append(QRect(at, picture.size()));
-}
-
-void drawStretched(QPainter& painter, Expectation& expectation, const QString& id, const QRect& box) {
-    const QImage picture = PictureStore::pixmap(id).toImage().scaled(box.size(), Qt::IgnoreAspectRatio,
-                                                                     Qt::SmoothTransformation);
-    painter.drawImage(box.topLeft(), picture);
-    expectation.pictures.append(box);
-}
-
-QRect boxRect(const TwipsBox& box) {
-    return twipsRect(box.left, box.top, box.width, box.height);
-}
-
-Expectation expectedPage(const PageSpec& page) {
-    Expectation expectation = whiteClient(twipsSize(page.clientWidth, PageSpec::kClientHeight));
-    QPainter painter(&expectation.image);
-    const QString prefix = page.windowName + QLatin1Char('.');
-    if (!page.backgroundPicture.isEmpty())
-        drawNatural(painter, expectation, page.backgroundPicture, QPoint(0, 0));
-    drawNatural(painter, expectation, prefix + "Image1.Picture",
-                twipsPoint(page.pagePicture.left, page.pagePicture.top));
-    drawStretched(painter, expectation, prefix + "Image2.Picture", boxRect(page.sidePicture));
-    return expectation;
-}
-
-Expectation expectedInfo(const InfoWindowData& info) {
-    Expectation expectation = whiteClient(twipsSize(info.clientWidth, info.clientHeight));
-    QPainter painter(&expectation.image);
-    const QString prefix = info.windowName + QLatin1Char('.');
-    drawNatural(painter, expectation, prefix + "Image2.Picture",
-                twipsPoint(info.textPicture.left, info.textPicture.top));
-    drawStretched(painter, expectation, prefix + "Image1.Picture", boxRect(info.illustration));
-    return expectation;
-}
-
-bool near(QRgb a, QRgb b, int tolerance = 24) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-// The share of sample points (every 9 pixels inside each picture, away from
-// its edges and from the given holes) where the screen shows what is expected.
-double likeness(const QImage& screen, QPoint origin, const Expectation& expected,
-                const QList<QRect>& holes = {}) {
-    const QRect client(QPoint(0, 0), expected.image.size());
-    int samples = 0, matches = 0;
-    for (const QRect& picture : expected.pictures) {
-        const QRect inner = picture.adjusted(3, 3, -3, -3) & client;
-        for (int y = inner.top(); y <= inner.bottom(); y += 9) {
-            for (int x = inner.left(); x <= inner.right(); x += 9) {
-                const QPoint at(x, y);
-                if (std::any_of(holes.begin(), holes.end(),
-                                [&](const QRect& hole) { return hole.contains(at); }))
-                    continue;
-                ++samples;
-                const QPoint onScreen = origin + at;
-                if (screen.rect().contains(onScreen) &&
-                    near(screen.pixel(onScreen), expected.image.pixel(at)))
-                    ++matches;
-            }
-        }
-    }
-    return samples ? double(matches) / samples : 0.0;
-}
-
-// The share of an icon's opaque pixels that the screen shows, the icon
-// centred in the button at box.
-double iconLikeness(const QImage& screen, QPoint origin, const QString& iconId, const QRect& box) {
-    const QImage icon =
-        PictureStore::icon(iconId).pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
-    const QPoint corner = origin + box.center() - QPoint(15, 15);
-    int samples = 0, matches = 0;
-    for (int y = 2; y < 30; y += 3) {
-        for (int x = 2; x < 30; x += 3) {
-            if (qAlpha(icon.pixel(x, y)) < 255)
-                continue;
-            ++samples;
-            // the centre of an even box falls between pixels: allow a pixel either way
-            bool found = false;
-            for (int dy = -1; dy <= 1 && !found; ++dy)
-                for (int dx = -1; dx <= 1 && !found; ++dx)
-                    found = near(screen.pixel(corner + QPoint(x + dx, y + dy)), icon.pixel(x, y), 32);
-            matches += found;
-        }
-    }
-    return samples ? double(matches) / samples : 0.0;
-}
-
-QRect padArea(const PageSpec& page) {
-    QRect area;
-    for (PadButton button : {PadButton::Play, PadButton::Previous, PadButton::Next, PadButton::Close})
-        area |= boxRect(page.padButtonBox(button));
-    return area.adjusted(-4, -4, 4, 4);
-}
 
 // Waits until a sound that the last action started has played to its end
 // (a stream more than before plays, then it is gone), or until the
@@ -268,17 +147,12 @@ void waitForASoundToPlayOut(int streamsBefore, int deadlineMs = 8000) {
     (void)QTest::qWaitFor(
         [&] {
             const int now = playingStreams();
+            if (now < 0) // the server did not answer: no news
+                return false;
             began = began || now > streamsBefore;
             return began && now <= streamsBefore;
         },
         deadlineMs);
-}
-
-QString describe(const QList<QByteArray>& names) {
-    QStringList list;
-    for (const QByteArray& name : names)
-        list << QString::fromLatin1(name);
-    return list.join(' ');
 }
 
 } // namespace
@@ -293,83 +167,21 @@ class TestEndToEnd : public QObject {
 
     QString toneDir() const { return tones.path() + QLatin1Char('/'); }
 
-    // The program's managed windows that are on the screen, bottom to top.
-    std::vector<Window> shown() const {
-        std::vector<Window> windows;
-        for (Window window : x->stacking())
-            if (x->viewable(window))
-                windows.push_back(window);
-        return windows;
-    }
-
     Window waitForNewWindow(const std::vector<Window>& before) const {
-        Window found = 0;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (Window window : shown())
-                    if (std::find(before.begin(), before.end(), window) == before.end())
-                        found = window;
-                return found != 0 && x->active() == found;
-            },
-            8000);
-        return found;
-    }
-
-    // The page of the books that the window shows, judged by its pictures.
-    QString pageShownIn(Window window, double* score = nullptr) const {
-        const QImage screen = x->screenshot();
-        const QPoint origin = x->clientGeometry(window).topLeft();
-        QString best;
-        double bestScore = 0;
-        for (const PageSpec& page : BookCatalogue::pages()) {
-            const double s = likeness(screen, origin, pages.at(page.windowName), {padArea(page)});
-            if (s > bestScore) {
-                bestScore = s;
-                best = page.windowName;
-            }
-        }
-        if (score)
-            *score = bestScore;
-        return best;
+        return x->waitForNewWindow(before, 8000);
     }
 
     // The page in front: the main window and this page are all there is on
     // the screen, the page is active and on top, and it looks as its table
     // says.
     void verifyPageInFront(Window mainWindow, Window window, const PageSpec& page) {
-        const std::vector<Window> onScreen = shown();
+        const std::vector<Window> onScreen = x->shown();
         QCOMPARE(onScreen.size(), std::size_t(2));
         QCOMPARE(onScreen.front(), mainWindow);
         QCOMPARE(onScreen.back(), window);
         QCOMPARE(x->active(), window);
         QCOMPARE(x->clientGeometry(window).size(), twipsSize(page.clientWidth, PageSpec::kClientHeight));
-        QVERIFY(x->title(window).isEmpty());
-        // a title bar with a close box; a page cannot be resized or maximised
-        QVERIFY(x->frameExtents(window).value(2) > 0);
-        const QList<QByteArray> actions = x->allowedActions(window);
-        QVERIFY2(actions.contains("_NET_WM_ACTION_CLOSE") && !actions.contains("_NET_WM_ACTION_RESIZE") &&
-                     !actions.contains("_NET_WM_ACTION_MAXIMIZE_HORZ"),
-                 qPrintable(describe(actions)));
-        QVERIFY(!x->iconSizes(window).isEmpty());
-        // the page, once it has been painted
-        double score = 0;
-        QString pageShown;
-        (void)QTest::qWaitFor(
-            [&] {
-                pageShown = pageShownIn(window, &score);
-                return score > 0.95;
-            },
-            10000);
-        QCOMPARE(pageShown, page.windowName);
-        QVERIFY2(score > 0.95, qPrintable(QString::number(score)));
-        const QImage screen = x->screenshot();
-        const QPoint origin = x->clientGeometry(window).topLeft();
-        for (int k = 1; k <= 4; ++k) {
-            const QString id = page.windowName + QStringLiteral(".Command%1.Picture").arg(k);
-            const double iconScore =
-                iconLikeness(screen, origin, id, boxRect(page.padButtonBox(PadButton(k))));
-            QVERIFY2(iconScore > 0.9, qPrintable(id + ": " + QString::number(iconScore)));
-        }
+        verifyPageWindow(*x, window, page, pages, 10000);
     }
 
     QPoint padButtonOnScreen(Window window, const PageSpec& page, PadButton button) const {
@@ -387,69 +199,9 @@ class TestEndToEnd : public QObject {
         return recorder.stop();
     }
 
-    // The main window: where its client area's pictures lie on the screen
-    // (below the menu bar, whose height is the style's).
-    struct MainLayout {
-        Window window = 0;
-        QPoint clientOrigin;
-    };
-    MainLayout findMainLayout(Window window) const {
-        Expectation title = whiteClient(kMainClient);
-        QPainter painter(&title.image);
-        drawNatural(painter, title, "Form1.Image1.Picture", twipsPoint(3720, 240));
-        const QImage screen = x->screenshot();
-        const QPoint windowOrigin = x->clientGeometry(window).topLeft();
-        MainLayout best{window, windowOrigin};
-        double bestScore = 0;
-        for (int menuHeight = 0; menuHeight < 60; ++menuHeight) {
-            const double score = likeness(screen, windowOrigin + QPoint(0, menuHeight), title);
-            if (score > bestScore) {
-                bestScore = score;
-                best.clientOrigin = windowOrigin + QPoint(0, menuHeight);
-            }
-        }
-        return bestScore > 0.95 ? best : MainLayout{};
-    }
-
-    // The menu bar's entries as a person finds them: the words in the strip
-    // above the client area, left to right.
-    QList<QPoint> menuEntries(const MainLayout& main) const {
-        const QImage screen = x->screenshot();
-        const QRect window = x->clientGeometry(main.window);
-        QList<QPoint> entries;
-        int start = -1, lastInk = -100;
-        for (int column = window.left(); column < window.left() + 400; ++column) {
-            bool ink = false;
-            for (int row = window.top(); row < main.clientOrigin.y(); ++row)
-                ink = ink || qGray(screen.pixel(column, row)) < 110;
-            if (ink && column - lastInk > 8) {
-                if (start >= 0)
-                    entries.append(QPoint((start + lastInk) / 2, (window.top() + main.clientOrigin.y()) / 2));
-                start = column;
-            }
-            if (ink)
-                lastInk = column;
-        }
-        if (start >= 0)
-            entries.append(QPoint((start + lastInk) / 2, (window.top() + main.clientOrigin.y()) / 2));
-        return entries;
-    }
-
-    MainLayout startAndFindMain(Program& program) {
-        Window mainWindow = 0;
-        (void)QTest::qWaitFor(
-            [&] {
-                const std::vector<Window> windows = shown();
-                mainWindow = windows.size() == 1 ? windows.front() : 0;
-                return mainWindow != 0 && x->active() == mainWindow;
-            },
-            30000); // a slow start (under a tracer, on a busy machine) is not the point here
-        if (!mainWindow || !program.running())
-            return {};
-        // The title picture in place, once the window has been painted.
-        MainLayout layout;
-        (void)QTest::qWaitFor([&] { return (layout = findMainLayout(mainWindow)).window != 0; }, 30000);
-        return layout;
+    MainLayout startAndFindMain(const Program& program) const {
+        // a slow start (under a tracer, on a busy machine) is not the point here
+        return waitForMainLayout(*x, program, 30000, 30000);
     }
 
     QPoint mainButton(const MainLayout& main, int left, int top) const {
@@ -457,7 +209,7 @@ class TestEndToEnd : public QObject {
     }
 
     void exitThroughTheMenu(Program& program, const MainLayout& main) {
-        const QList<QPoint> entries = menuEntries(main);
+        const QList<QPoint> entries = menuEntries(*x, main);
         QVERIFY(entries.size() >= 3);
         x->click(entries[2]); // "Ndurui"
         const Window box = waitForNewWindow({main.window});
@@ -478,12 +230,11 @@ private Q_SLOTS:
             const double seconds = sound.file == kStartUpSound ? 1.5 : 0.7;
             QVERIFY(makeTone(toneDir() + sound.file, sound.frequency, seconds, kToneAmplitude));
         }
-        for (const PageSpec& page : BookCatalogue::pages())
-            pages.emplace(page.windowName, expectedPage(page));
+        pages = expectedPages();
     }
 
     void cleanup() {
-        (void)QTest::qWaitFor([&] { return shown().empty(); }, 3000);
+        (void)QTest::qWaitFor([&] { return x->shown().empty(); }, 3000);
     }
 
     void mainWindowAsTheWindowManagerHoldsIt() {
@@ -496,28 +247,9 @@ private Q_SLOTS:
         waitForASoundToPlayOut(0); // one pass of the start-up sound, up to its next start
         const std::vector<double> heard = toneAmplitudes(recorder.stop(), {kStartUpFrequency}, 0.0003);
 
-        const QList<QByteArray> states = x->states(main.window);
-        QVERIFY2(states.contains("_NET_WM_STATE_MAXIMIZED_VERT") &&
-                     states.contains("_NET_WM_STATE_MAXIMIZED_HORZ"),
-                 qPrintable(describe(states)));
-        QVERIFY(!states.contains("_NET_WM_STATE_SKIP_TASKBAR"));
-        QVERIFY(x->title(main.window).isEmpty());
-        QVERIFY(x->types(main.window).contains("_NET_WM_WINDOW_TYPE_NORMAL"));
-        QVERIFY(x->frameExtents(main.window).value(2) > 0); // a title bar
-        QVERIFY2(!x->iconSizes(main.window).isEmpty(), "no icon");
-
-        // The pictures where the table puts them, the buttons with their icons.
-        const QImage screen = x->screenshot();
-        Expectation rest = whiteClient(kMainClient);
-        {
-            QPainter painter(&rest.image);
-            drawNatural(painter, rest, "Form1.Image2.Picture", twipsPoint(5280, 5880));
-            drawStretched(painter, rest, "Form1.Image3.Picture", twipsRect(12240, 5880, 3915, 1335));
-        }
-        QVERIFY(likeness(screen, main.clientOrigin, rest) > 0.95);
-        for (const auto& [id, left] :
-             {std::pair{"Form1.Command1.Picture", 13680}, {"Form1.Command2.Picture", 6720}})
-            QVERIFY(iconLikeness(screen, main.clientOrigin, id, twipsRect(left, 7440, 700, 750)) > 0.9);
+        verifyMainWindow(*x, main);
+        if (QTest::currentTestFailed())
+            return;
 
         // The start-up sound, quietly.
         const double expected = expectedAmplitude(9); // the quiet start-up sound
@@ -525,7 +257,7 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("heard %1, expected %2").arg(heard[0]).arg(expected)));
 
         // The menu: three words.
-        QCOMPARE(menuEntries(main).size(), 3);
+        QCOMPARE(menuEntries(*x, main).size(), 3);
         exitThroughTheMenu(program, main);
         QCOMPARE(program.errors(), QString());
     }
@@ -577,6 +309,8 @@ private Q_SLOTS:
             window = waitForNewWindow({main.window, window}); // the page turned from is hidden
             QVERIFY2(window, qPrintable(pageName));
             verifyPageInFront(main.window, window, page);
+            if (QTest::currentTestFailed())
+                return;
             if (step == pagesInBook)
                 break; // round the ring, back at the first page
             const std::vector<float> recording = pressAndListen(window, page, PadButton::Play);
@@ -618,11 +352,13 @@ private Q_SLOTS:
             window = waitForNewWindow({main.window, window});
             QVERIFY2(window, qPrintable(pageName));
             verifyPageInFront(main.window, window, BookCatalogue::page(pageName));
+            if (QTest::currentTestFailed())
+                return;
         }
 
         // Close: the main window alone is left, and active.
         x->click(padButtonOnScreen(window, BookCatalogue::page(pageName), PadButton::Close));
-        QVERIFY(QTest::qWaitFor([&] { return shown().size() == 1 && x->active() == main.window; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return x->shown().size() == 1 && x->active() == main.window; }, 5000));
         exitThroughTheMenu(program, main);
         QCOMPARE(program.errors(), QString());
     }
@@ -632,7 +368,7 @@ private Q_SLOTS:
         Program program;
         const MainLayout main = startAndFindMain(program);
         QVERIFY(main.window);
-        const QList<QPoint> entries = menuEntries(main);
+        const QList<QPoint> entries = menuEntries(*x, main);
         QCOMPARE(entries.size(), 3);
 
         struct Case {
@@ -655,7 +391,7 @@ private Q_SLOTS:
             QVERIFY2(actions.contains("_NET_WM_ACTION_CLOSE") && !actions.contains("_NET_WM_ACTION_RESIZE"),
                      qPrintable(describe(actions)));
             QCOMPARE(x->clientGeometry(window).size(), twipsSize(info.clientWidth, info.clientHeight));
-            QCOMPARE(shown().back(), window);
+            QCOMPARE(x->shown().back(), window);
             const QPoint origin = x->clientGeometry(window).topLeft();
             const QRect zabti = boxRect(info.closeButton);
             // once it has been painted
@@ -672,8 +408,9 @@ private Q_SLOTS:
                 x->key("alt+F4");
             else
                 x->click(origin + zabti.center());
-            QVERIFY2(QTest::qWaitFor([&] { return shown().size() == 1 && x->active() == main.window; }, 5000),
-                     c.name);
+            QVERIFY2(
+                QTest::qWaitFor([&] { return x->shown().size() == 1 && x->active() == main.window; }, 5000),
+                c.name);
         }
 
         // The exit box: Cancel (Escape) leaves everything as it was; OK ends.
@@ -683,7 +420,7 @@ private Q_SLOTS:
         QVERIFY(x->types(box).contains("_NET_WM_WINDOW_TYPE_DIALOG"));
         QVERIFY(x->states(box).contains("_NET_WM_STATE_MODAL"));
         x->key("Escape");
-        QVERIFY(QTest::qWaitFor([&] { return shown().size() == 1 && x->active() == main.window; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return x->shown().size() == 1 && x->active() == main.window; }, 5000));
         QTest::qWait(300); // an end would come at once: the absence is watched for a while
         QVERIFY(program.running());
         exitThroughTheMenu(program, main);
@@ -702,7 +439,7 @@ private Q_SLOTS:
         const MainLayout main = startAndFindMain(program);
         QVERIFY(main.window);
         for (int book : {1, 2}) {
-            const std::vector<Window> before = shown();
+            const std::vector<Window> before = x->shown();
             x->click(mainButton(main, book == 1 ? 13680 : 6720, 7440));
             const Window page = waitForNewWindow(before);
             QVERIFY(page);
@@ -719,7 +456,7 @@ private Q_SLOTS:
         QVERIFY(program.waitForExit(5000));
         QCOMPARE(program.exitCode(), 0);
         QCOMPARE(playingStreams(), 0);
-        QVERIFY(shown().empty());
+        QVERIFY(x->shown().empty());
         QCOMPARE(program.errors(), QString());
     }
 
@@ -758,7 +495,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return x->active() == main.window; }, 3000));
         clock.restart();
         x->key("alt+F4");
-        QVERIFY(QTest::qWaitFor([&] { return shown().empty() && playingStreams() == 0; }, kDelayMs));
+        QVERIFY(QTest::qWaitFor([&] { return x->shown().empty() && playingStreams() == 0; }, kDelayMs));
         const qint64 goneMs = clock.elapsed();
         QVERIFY2(goneMs < kDelayMs / 2, qPrintable(QString::number(goneMs)));
         QVERIFY(program.waitForExit(3 * kDelayMs));
@@ -778,7 +515,7 @@ private Q_SLOTS:
         Window box = 0;
         QVERIFY(QTest::qWaitFor(
             [&] {
-                for (Window window : shown())
+                for (Window window : x->shown())
                     if (x->types(window).contains("_NET_WM_WINDOW_TYPE_DIALOG") && x->active() == window)
                         box = window;
                 return box != 0;
@@ -789,7 +526,7 @@ private Q_SLOTS:
         QVERIFY(program.waitForExit(5000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 1);
-        QVERIFY(QTest::qWaitFor([&] { return shown().empty(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return x->shown().empty(); }, 3000));
     }
 
     void withoutASoundServerTheProgramRunsSilently() {
@@ -806,12 +543,12 @@ private Q_SLOTS:
         x->click(padButtonOnScreen(page, first, PadButton::Play));
         QTest::qWait(1500); // a message box or an end would come now: their absence is watched for a while
         QVERIFY(program.running());
-        QCOMPARE(shown().size(), std::size_t(2)); // no message box
+        QCOMPARE(x->shown().size(), std::size_t(2)); // no message box
         x->click(padButtonOnScreen(page, first, PadButton::Next));
         const Window next = waitForNewWindow({main.window});
         QVERIFY(next);
         x->click(padButtonOnScreen(next, BookCatalogue::page(first.nextPage), PadButton::Close));
-        QVERIFY(QTest::qWaitFor([&] { return shown().size() == 1 && x->active() == main.window; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return x->shown().size() == 1 && x->active() == main.window; }, 5000));
         exitThroughTheMenu(program, main);
         QCOMPARE(program.errors(), QString());
     }
@@ -838,23 +575,30 @@ private Q_SLOTS:
         for (int step = 0; step < 3; ++step) {
             const PageSpec& page = BookCatalogue::page(pageName);
             x->click(padButtonOnScreen(window, page, PadButton::Play));
-            // Under the tracer everything is slow: the narration must have
-            // begun (beside the start-up sound) before the page is left, or
-            // its file would rightly never be opened.
-            QVERIFY(QTest::qWaitFor([] { return playingStreams() >= 2; }, 5000));
+            // Under the tracer everything is slow: the narration's file must
+            // have been opened before the page is left, or it would rightly
+            // never be opened. The tracer writes each call as it is made.
+            const QByteArray opened = '/' + page.narration.toUtf8() + '"';
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             QFile log(trace);
+                             return log.open(QIODevice::ReadOnly) && log.readAll().contains(opened);
+                         },
+                         30000),
+                     qPrintable(page.narration + " was never opened"));
             x->click(padButtonOnScreen(window, page, PadButton::Next));
             pageName = page.nextPage;
             window = waitForNewWindow({main.window, window});
             QVERIFY(window);
         }
         x->click(padButtonOnScreen(window, BookCatalogue::page(pageName), PadButton::Close));
-        QVERIFY(QTest::qWaitFor([&] { return shown().size() == 1; }, 5000));
-        const QList<QPoint> entries = menuEntries(main);
+        QVERIFY(QTest::qWaitFor([&] { return x->shown().size() == 1; }, 5000));
+        const QList<QPoint> entries = menuEntries(*x, main);
         QCOMPARE(entries.size(), 3);
         x->click(entries[0]);
         QVERIFY(waitForNewWindow({main.window}));
         x->key("alt+F4");
-        QVERIFY(QTest::qWaitFor([&] { return shown().size() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return x->shown().size() == 1; }, 5000));
         exitThroughTheMenu(program, main);
 
         QFile log(trace);

@@ -3,17 +3,23 @@
 // device pixels, and a stretched picture is scaled smoothly from its source
 // to the device pixels rather than scaled for 96 dpi and then doubled. At 96 dpi the pictures on the screen
 // are their files' pixels exactly.
+#include "assets/picture_catalogue.h"
 #include "assets/picture_store.h"
 #include "books/book_catalogue.h"
 #include "info/info_window.h"
 #include "shell/twips.h"
 #include "support/program_fixture.h"
+#include "support/window_grabs.h"
 
+#include <QAction>
+#include <QImageReader>
 #include <QLabel>
 #include <QTest>
 
 using namespace lumo;
+using lumo::testing::onScreen;
 using lumo::testing::ProgramFixture;
+using lumo::testing::rendered;
 
 namespace {
 
@@ -35,6 +41,33 @@ double meanDifference(const QImage& a, const QImage& b) {
         }
     }
     return sum / (3.0 * x.width() * x.height());
+}
+
+// The largest difference of any channel of any pixel of two images.
+int largestDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return 255;
+    int largest = 0;
+    for (int row = 0; row < a.height(); ++row)
+        for (int column = 0; column < a.width(); ++column) {
+            const QRgb p = a.pixel(column, row), q = b.pixel(column, row);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+// The window as it draws itself, cut to what onScreen() gives of it.
+QImage shownPart(QWidget& window) {
+    return rendered(window).copy(QRect(QPoint(), window.size()));
+}
+
+// The picture file decoded in full, with nothing of the program's decoding.
+QImage fileDecoded(const QString& identifier) {
+    QImageReader reader(QStringLiteral(":/lumo/pictures/") +
+                        PictureCatalogue::instance().fileFor(identifier).fileName);
+    reader.setAutoTransform(false);
+    return reader.read().convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -180,6 +213,114 @@ private Q_SLOTS:
         if (scale() != 1.0)
             QSKIP("pixel for pixel only at 96 dpi");
         QCOMPARE(label->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+    }
+
+    // Whatever format a picture is kept in, a view draws it exactly as it
+    // would draw the file's pixels decoded in full (four bytes a pixel), at
+    // its natural size or stretched. At 200 % Qt's smooth doubling of a
+    // picture at its natural size rounds differently for one- and
+    // three-byte pixels: up to two steps of 255, never more.
+    void picturesAreDrawnAsTheirFilesDecodedInFull_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("word list") << "Form4"
+                                   << "Image1"
+                                   << "Form4.Image1.Picture";
+        QTest::newRow("blank background") << "Form17"
+                                          << "Picture"
+                                          << "Form17.Picture";
+        QTest::newRow("illustration, stretched") << "Form3"
+                                                 << "Image2"
+                                                 << "Form3.Image2.Picture";
+        QTest::newRow("illustration, book 2, stretched") << "Form13"
+                                                         << "Image2"
+                                                         << "Form13.Image2.Picture";
+        QTest::newRow("title") << "Form1"
+                               << "Image1"
+                               << "Form1.Image1.Picture";
+        QTest::newRow("information text with colour") << "frmAbout1"
+                                                      << "Image2"
+                                                      << "frmAbout1.Image2.Picture";
+        QTest::newRow("sculpture, stretched") << "frmAbout1"
+                                              << "Image1"
+                                              << "frmAbout1.Image1.Picture";
+    }
+    void picturesAreDrawnAsTheirFilesDecodedInFull() {
+        QFETCH(QString, window);
+        QFETCH(QString, view);
+        QFETCH(QString, picture);
+        auto* label = program->show(window)->findChild<QLabel*>(view);
+        QVERIFY(label);
+        QLabel expected;
+        expected.setFrameShape(QFrame::NoFrame);
+        expected.setContentsMargins(0, 0, 0, 0);
+        expected.setPixmap(QPixmap::fromImage(fileDecoded(picture)));
+        expected.setScaledContents(label->hasScaledContents());
+        expected.resize(label->size());
+        if (scale() == 1.0) {
+            QCOMPARE(rendered(*label), rendered(expected));
+        } else {
+            const int difference = largestDifference(rendered(*label), rendered(expected));
+            QVERIFY2(difference <= 2, qPrintable(QString::number(difference)));
+        }
+    }
+
+    // A hidden window gives its backing store back; shown again, the window
+    // system is given exactly what it had before.
+    void hiddenWindowShownAgainLooksTheSame_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("away"); // the control that puts it away
+        QTest::addColumn<QString>("back"); // the window and control that bring it back
+        QTest::addColumn<QString>("control");
+        QTest::newRow("a page turned away and back") << "Form4"
+                                                     << "Command2"
+                                                     << "Form5"
+                                                     << "Command4";
+        QTest::newRow("a page closed and opened again") << "Form2"
+                                                        << "Command3"
+                                                        << "Form1"
+                                                        << "Command1";
+        QTest::newRow("information window put away and opened again") << "frmAbout"
+                                                                      << "Command3"
+                                                                      << "Form1"
+                                                                      << "CH3";
+    }
+    void hiddenWindowShownAgainLooksTheSame() {
+        QFETCH(QString, window);
+        QFETCH(QString, away);
+        QFETCH(QString, back);
+        QFETCH(QString, control);
+        QWidget* shown = program->show(window);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QTRY_COMPARE(onScreen(*shown), shownPart(*shown));
+        const QImage before = onScreen(*shown);
+
+        program->click(window, away);
+        QVERIFY(!shown->isVisible());
+        if (control.startsWith(QLatin1String("CH")))
+            program->registry->window(back)->findChild<QAction*>(control)->trigger();
+        else
+            program->click(back, control);
+        QCOMPARE(program->registry->window(window), shown); // the same window, not a new one
+        QVERIFY(shown->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QTRY_COMPARE(onScreen(*shown), before);
+    }
+
+    // A minimised window is still shown: it keeps its backing store, and
+    // restored it looks as it did.
+    void minimisedWindowRestoredLooksTheSame() {
+        QWidget* page = program->show(QStringLiteral("Form6"));
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        QTRY_COMPARE(onScreen(*page), shownPart(*page));
+        const QImage before = onScreen(*page);
+        page->showMinimized();
+        QTRY_VERIFY(page->isMinimized());
+        page->showNormal();
+        QTRY_VERIFY(!page->isMinimized());
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        QTRY_COMPARE(onScreen(*page), before);
     }
 };
 

@@ -192,7 +192,10 @@ private Q_SLOTS:
             walk(program, 1500);
             if (QTest::currentTestFailed())
                 return;
-            QTRY_VERIFY_WITH_TIMEOUT(playingStreams() > 0, 10000); // the engine really sounds
+            // The engine really sounds. Once seen is enough: the start-up
+            // sound's stream pauses between its passes, and a second look
+            // may fall in such a pause.
+            QVERIFY(QTest::qWaitFor([] { return playingStreams() > 0; }, 30000));
             for (const QString& kind : allKinds().mid(1)) {
                 for (int round = 0; round < 5; ++round) {
                     program.show(kind);
@@ -210,7 +213,7 @@ private Q_SLOTS:
         // Every stream gone, and it stays so: the start-up sound, which
         // would begin pass after pass, is heard no more. (Silence can only
         // be listened to for a while.)
-        QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 0, 30000);
         SoundRecorder recorder;
         recorder.start();
         QTest::qWait(1500);

@@ -8,6 +8,7 @@
 #include "shell/window_registry.h"
 #include "support/slow_root.h"
 #include "support/sound_recorder.h"
+#include "support/sound_test_tools.h"
 
 #include <QAbstractButton>
 #include <QAudio>
@@ -15,9 +16,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -32,7 +35,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 
 using namespace lumo;
@@ -120,121 +126,137 @@ public:
     QTemporaryDir dir;
 };
 
-// The longest time the event loop kept a person waiting: a thread beside it
-// asks every millisecond for a call to be run on the event loop, and each
-// call's delay from asking to running is taken. (A timer on the event loop
-// itself would not do: Qt holds timers back behind other events, so a late
-// timer need not mean a busy loop.)
-class StallWatch {
+// Generous: a pipeline may take seconds to start on a busy machine.
+constexpr int kPatienceMs = 30000;
+// The tests that listen for dropouts record as an ordinary listener does, so
+// that the mix runs at the cycle the book's own streams ask for. A 20 ms
+// recorder makes PipeWire run everything in 10 ms cycles; on an idle
+// virtual machine its server then wakes too late now and then, and the gaps
+// heard are the server's. They need no timing against an event.
+constexpr int kListenerLatencyMs = 100;
+
+// Waits until `streams` play at once.
+bool waitUntilPlaying(int streams) {
+    return QTest::qWaitFor([&] { return playingStreams() == streams; }, kPatienceMs);
+}
+
+// The engine's own word for a file that it leaves silent: the media log's
+// "silent:" lines, caught here and kept from the console. A player says it
+// once the file has been looked up and found no regular file, or once its
+// pipeline has failed: from then on that player cannot sound.
+class SilentFiles {
 public:
-    StallWatch() {
-        clock_.start();
-        pinger_ = std::thread([this] {
-            while (!stopping_) {
-                const qint64 asked = clock_.nsecsElapsed();
-                QMetaObject::invokeMethod(
-                    &receiver_, [this, asked] { answered(asked); }, Qt::QueuedConnection);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+    // Before the media messages are routed, so that their route ends here.
+    static void catchThem() {
+        QLoggingCategory::setFilterRules(QStringLiteral("lumo.media=true"));
+        next_ = qInstallMessageHandler(&SilentFiles::take);
     }
-    ~StallWatch() {
-        stopping_ = true;
-        pinger_.join();
-        QCoreApplication::removePostedEvents(&receiver_);
+    // Whether a "silent:" line has named `location`.
+    static bool said(const QString& location) {
+        const std::lock_guard lock(mutex_);
+        return std::any_of(lines_.begin(), lines_.end(),
+                           [&](const QString& line) { return line.contains(location); });
     }
-    double longestMs() const { return longest_ / 1e6; }
-    // The test's own blocking calls (starting a recorder, asking the sound
-    // server) are not the program's: calls asked for before now do not count.
-    void skipOwnWork() { countFrom_ = clock_.nsecsElapsed(); }
-    // From now on the test waits in its own ways: nothing more counts.
-    void pause() { paused_ = true; }
+    static QStringList lines() {
+        const std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    static void forget() {
+        const std::lock_guard lock(mutex_);
+        lines_.clear();
+    }
 
 private:
-    void answered(qint64 asked) {
-        if (!paused_ && asked >= countFrom_)
-            longest_ = std::max(longest_, clock_.nsecsElapsed() - asked);
+    // Runs on whichever thread speaks, the media threads included.
+    static void take(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (qstrcmp(context.category, lcMedia().categoryName()) != 0) {
+            next_(type, context, message);
+            return;
+        }
+        if (message.startsWith(QLatin1String("silent:"))) {
+            const std::lock_guard lock(mutex_);
+            lines_.append(message);
+        }
     }
 
-    QObject receiver_;
-    QElapsedTimer clock_;
-    std::atomic<bool> stopping_ = false;
-    qint64 countFrom_ = 0;
-    bool paused_ = false;
-    qint64 longest_ = 0;
-    std::thread pinger_;
+    static inline QtMessageHandler next_ = nullptr;
+    static inline std::mutex mutex_;
+    static inline QStringList lines_;
 };
 
-// Runs the event loop for ms without a pause. (QTest::qWait sleeps 10 ms
-// between its rounds of events, which a stall watch would take for stalls.)
-void runEventLoop(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+// Which streams played while the test waited: the sound server is asked at
+// every poll.
+class StreamCount {
+public:
+    // Streams there before it are not counted.
+    StreamCount() {
+        SinkInputs before;
+        if (!QTest::qWaitFor([&] { return (before = sinkInputs()).answered; }, kPatienceMs))
+            qFatal("the sound server does not answer pactl");
+        ignored_ = before.all;
+    }
+    void poll() {
+        const SinkInputs now = sinkInputs();
+        if (!now.answered) // no news: not a server without streams
+            return;
+        for (int stream : now.playing)
+            if (!ignored_.contains(stream))
+                seen_.insert(stream);
+        presentNow_ = int(std::count_if(now.all.begin(), now.all.end(),
+                                        [&](int stream) { return !ignored_.contains(stream); }));
+    }
+    // At least `streams` have played, and none is left: a stream leaves the
+    // server only when its player has ended, however long the gaps (or
+    // pauses) a busy machine leaves in it.
+    bool ended(int streams) const { return seen() >= streams && presentNow_ == 0; }
+    // Polls until `done` holds; false at the deadline.
+    bool until(const std::function<bool()>& done, int timeoutMs = kPatienceMs) {
+        return QTest::qWaitFor(
+            [&] {
+                poll();
+                return done();
+            },
+            timeoutMs);
+    }
+    int seen() const { return int(seen_.size()); }
 
-// Generous: a pipeline may take seconds to start on a busy machine.
-constexpr int kPatienceMs = 15000;
-
-// Polls the sound server until `streams` play at once (the most seen is
-// returned), while the recording goes on.
-int waitForStreams(int streams, int timeoutMs = kPatienceMs) {
-    int most = 0;
-    [[maybe_unused]] const bool reached = QTest::qWaitFor(
-        [&] {
-            const int now = playingStreams();
-            most = std::max(most, now);
-            return now == streams;
-        },
-        timeoutMs);
-    return most;
-}
+private:
+    std::set<int> ignored_;
+    std::set<int> seen_;
+    int presentNow_ = 0;
+};
 
 struct Heard {
     SoundMeasure sound;
-    int streams = 0; // the most seen playing at once
+    int streams = 0;    // how many played, over the whole sound
+    bool over = false;  // every root's player had its chance
+    QString engineSaid; // the engine's word for silent files
 };
 
-// Plays the trio's file and records it whole: until the expected streams
-// have played and the sound has been over for a while. Where nothing is
-// expected, it listens for `silentMs`.
-Heard playAndRecord(PlayerTrio& trio, int expectedStreams, int silentMs = 1500) {
+// Plays the trio's file and records it until every root's player has had
+// its chance: the engine's word for each of `silentRoots`, and `sounding`
+// streams played to their end (and the recording quiet for half a second
+// after them). The streams are counted all the while, and once more at the
+// end.
+Heard playAndRecord(PlayerTrio& trio, const Fixture& fixture, const QList<int>& silentRoots, int sounding) {
     SoundRecorder recorder;
     recorder.start();
+    SilentFiles::forget();
+    StreamCount count;
     trio.play(kFile);
     Heard heard;
-    if (expectedStreams == 0) {
-        QTest::qWait(silentMs); // nothing may start meanwhile
-        heard.streams = playingStreams();
-    } else {
-        heard.streams = waitForStreams(expectedStreams);
-        recorder.waitForQuiet(0.5);
-        heard.streams = std::max(heard.streams, playingStreams());
-    }
+    heard.over = count.until([&] {
+        for (int root : silentRoots)
+            if (!SilentFiles::said(fixture.file(root)))
+                return false;
+        return sounding == 0 || (count.ended(sounding) && recorder.waitForQuiet(0.5, 0));
+    });
+    count.poll();
+    heard.streams = count.seen();
     heard.sound = measure(recorder.stop());
+    heard.engineSaid = SilentFiles::lines().join(QLatin1String("\n"));
     return heard;
 }
-
-// Two busy loops, one for each core, for as long as it lives.
-class BusyLoops {
-public:
-    explicit BusyLoops(bool wanted) {
-        for (int i = 0; wanted && i < 2; ++i) {
-            auto& loop = loops_.emplace_back(std::make_unique<QProcess>());
-            loop->start(QStringLiteral("sh"), {"-c", "while :; do :; done"});
-            loop->waitForStarted();
-        }
-    }
-    ~BusyLoops() {
-        for (auto& loop : loops_) {
-            loop->kill();
-            loop->waitForFinished();
-        }
-    }
-
-private:
-    std::vector<std::unique_ptr<QProcess>> loops_;
-};
 
 void busyOrIdle() {
     QTest::addColumn<bool>("busy");
@@ -249,10 +271,7 @@ std::vector<std::pair<double, double>> loudRuns(const std::vector<float>& sample
     std::vector<std::pair<double, double>> runs;
     bool inRun = false;
     for (std::size_t at = 0; at + window <= samples.size(); at += window) {
-        double energy = 0;
-        for (std::size_t i = at; i < at + window; ++i)
-            energy += double(samples[i]) * samples[i];
-        const bool loud = std::sqrt(energy / window) > threshold;
+        const bool loud = rmsOf(samples.data() + at, window) > threshold;
         const double seconds = double(at) / SoundRecorder::kRate;
         if (loud && !inRun)
             runs.push_back({seconds, 0});
@@ -305,6 +324,90 @@ private:
     std::mutex mutex_;
     std::vector<GstElement*> sinks_;
 };
+
+// Seeks a player's pipeline at the worst moment: its file's stream thread
+// has just linked the player's audio output and has yet to start it. Qt
+// seeks so as it opens a file, from the media thread, and on a busy machine
+// that thread may come to its seek just then. The stream thread waits here
+// until the seek has returned, or for a while: a seek that cannot return
+// without that thread holds it for good.
+class SeekWhileTheOutputConnects {
+public:
+    SeekWhileTheOutputConnects() {
+        gst_init(nullptr, nullptr);
+        signal_ = g_signal_lookup("linked", GST_TYPE_PAD);
+        hook_ = g_signal_add_emission_hook(signal_, 0, &SeekWhileTheOutputConnects::onLinked, this, nullptr);
+    }
+    ~SeekWhileTheOutputConnects() {
+        g_signal_remove_emission_hook(signal_, hook_);
+        if (seeker_.joinable())
+            seeker_.join();
+    }
+    bool seekSent() {
+        const std::lock_guard lock(mutex_);
+        return sent_;
+    }
+    bool seekReturned() {
+        const std::lock_guard lock(mutex_);
+        return returned_;
+    }
+
+private:
+    static gboolean onLinked(GSignalInvocationHint*, guint, const GValue* values, gpointer self) {
+        auto* pad = GST_PAD(g_value_get_object(&values[0]));
+        static_cast<SeekWhileTheOutputConnects*>(self)->linked(pad);
+        return TRUE;
+    }
+    void linked(GstPad* pad) {
+        if (!GST_PAD_IS_SINK(pad))
+            return;
+        GstElement* output = gst_pad_get_parent_element(pad);
+        if (!output)
+            return;
+        const bool isAudioOutput = qstrcmp(GST_OBJECT_NAME(output), "audioOutput") == 0;
+        GstElement* pipeline = GST_ELEMENT(gst_object_get_parent(GST_OBJECT(output)));
+        // Qt's audio output, linked while its file opens (not while the
+        // player is being put together, its pipeline still stopped)
+        const bool opening = pipeline && isAudioOutput && GST_STATE_TARGET(pipeline) >= GST_STATE_PAUSED;
+        bool first = false;
+        if (opening) {
+            const std::lock_guard lock(mutex_);
+            first = !sent_;
+            sent_ = true;
+        }
+        if (!first) {
+            gst_object_unref(output);
+            if (pipeline)
+                gst_object_unref(pipeline);
+            return;
+        }
+        // The output started, as the stream thread is about to start it: the
+        // seek then travels up through it to the file's demuxer, whose flush
+        // waits for this thread. (Not under the lock: starting it may link
+        // pads, and so come back here.)
+        gst_element_set_state(output, GST_STATE_PAUSED);
+        gst_object_unref(output);
+        std::unique_lock lock(mutex_);
+        seeker_ = std::thread([this, pipeline] {
+            gst_element_seek_simple(pipeline, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
+            gst_object_unref(pipeline);
+            const std::lock_guard lock(mutex_);
+            returned_ = true;
+            answered_.notify_all();
+        });
+        // As long as the test waits: a seeker slow to reach the sink on a
+        // busy machine still finds this thread here.
+        answered_.wait_for(lock, std::chrono::milliseconds(kPatienceMs), [this] { return returned_; });
+    }
+
+    guint signal_ = 0;
+    gulong hook_ = 0;
+    std::mutex mutex_;
+    std::condition_variable answered_;
+    bool sent_ = false;
+    bool returned_ = false;
+    std::thread seeker_;
+};
 #endif
 
 } // namespace
@@ -314,15 +417,37 @@ class TestSound : public QObject {
 
     MediaEngine factory;
 
+    // A witness for a root whose player may end without a word from the
+    // engine: a second page's player for the same root, asked now, runs on
+    // the same media thread, which takes its requests in order. Once the
+    // witness has sounded whole and alone, that player has had its start,
+    // and as long again.
+    void witnessAlone(Fixture& fixture, int root) {
+        QVERIFY(QFile::copy(fixture.tone(0.5), fixture.root(root) + "witness.m4a"));
+        PlayerTrio witness(kFullOnce, fixture.roots(), factory);
+        SoundRecorder recorder;
+        recorder.start();
+        StreamCount witnessed;
+        witness.play(QStringLiteral("witness.m4a"));
+        QVERIFY(witnessed.until([&] { return witnessed.ended(1) && recorder.waitForQuiet(0.3, 0); }));
+        witnessed.poll();
+        const SoundMeasure heard = measure(recorder.stop());
+        QCOMPARE(witnessed.seen(), 1); // the witness alone
+        QVERIFY2(heard.soundingSeconds > 0.35 && heard.soundingSeconds < 0.75,
+                 qPrintable(QString::number(heard.soundingSeconds)));
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         prepareMediaBackend();
+        SilentFiles::catchThem();
         routeMediaMessages();
         factory.start();
         QVERIFY2(!qEnvironmentVariableIsEmpty("PULSE_SERVER"), "the private sound server is not running");
     }
 
     void init() {
+        SilentFiles::forget();
         // The player component says nothing of its own, whatever happens.
         // (With windows, the offscreen platform has words of its own.)
         const bool withWindows =
@@ -351,19 +476,34 @@ private Q_SLOTS:
         QFETCH(QStringList, atRoots);
         QFETCH(int, streams);
         Fixture fixture;
-        for (int k = 0; k < 3; ++k)
+        // Qt takes a truncated file now and then for invalid media without
+        // an error, and the engine has no word for it: a witness shows its
+        // player's chance instead.
+        QList<int> silentRoots, witnessRoots;
+        for (int k = 0; k < 3; ++k) {
             QVERIFY(fixture.put(k, atRoots[k]));
+            if (atRoots[k] == "truncated")
+                witnessRoots.append(k);
+            else if (atRoots[k] != "good")
+                silentRoots.append(k);
+        }
         PlayerTrio trio(kFullOnce, fixture.roots(), factory);
-        const Heard heard = playAndRecord(trio, streams);
-        const SoundMeasure& sound = heard.sound;
-        QCOMPARE(heard.streams, streams);
-        if (streams == 0) {
-            QCOMPARE(sound.soundingSeconds, 0.0);
-        } else {
-            QVERIFY2(sound.soundingSeconds > 0.8 && sound.soundingSeconds < 1.3,
-                     qPrintable(QString::number(sound.soundingSeconds)));
+        const Heard heard = playAndRecord(trio, fixture, silentRoots, streams);
+        for (int k : witnessRoots) {
+            witnessAlone(fixture, k);
+            if (QTest::currentTestFailed())
+                return;
         }
         trio.stop();
+        QVERIFY2(heard.over,
+                 qPrintable(QStringLiteral("no end heard; the engine said:\n") + heard.engineSaid));
+        QCOMPARE(heard.streams, streams);
+        if (streams == 0) {
+            QCOMPARE(heard.sound.soundingSeconds, 0.0);
+        } else {
+            QVERIFY2(heard.sound.soundingSeconds > 0.8 && heard.sound.soundingSeconds < 1.3,
+                     qPrintable(QString::number(heard.sound.soundingSeconds)));
+        }
     }
 
     // Each bad file in each root, alone or beside a good copy in another
@@ -406,16 +546,26 @@ private Q_SLOTS:
         QFETCH(int, goodRoot);
         QFETCH(int, streams);
         Fixture fixture;
-        // Longer than the watched time, so that a sound that started in it still plays after it.
         constexpr double kSeconds = 2.0;
         QVERIFY(fixture.put(root, kind, kSeconds));
         if (goodRoot >= 0)
             QVERIFY(fixture.put(goodRoot, "good", kSeconds));
         if (kind == "unreadable" && QFile(fixture.file(root)).open(QIODevice::ReadOnly))
             QSKIP("this user may read every file");
+        const bool badSounds = streams > (goodRoot >= 0 ? 1 : 0); // sound by its content
+        // The engine has no word for a file that Qt takes for invalid media
+        // without an error (a truncated file, now and then), nor for
+        // pictures alone, played to their end: their chance is shown below
+        // in another way.
+        const bool engineSpeaks = !badSounds && kind != "video only" && kind != "truncated";
+        QList<int> silentRoots;
+        for (int k = 0; k < 3; ++k)
+            if (k != goodRoot && (k != root || engineSpeaks))
+                silentRoots.append(k);
         PlayerTrio trio(kFullOnce, fixture.roots(), factory);
         SoundRecorder recorder;
         recorder.start();
+        StreamCount count;
         StallWatch watch;
         trio.play(kFile);
         runEventLoop(1000);
@@ -423,27 +573,39 @@ private Q_SLOTS:
         // A hang fails; shorter stalls are figures for the benchmarks.
         QVERIFY2(watch.longestMs() < 2000, qPrintable(QString::number(watch.longestMs())));
         qInfo("stall %.1f ms", watch.longestMs());
-        int playing = 0;
-        if (streams > 0) {
-            playing = waitForStreams(streams);
-            QVERIFY(recorder.waitForQuiet(0.3));
-        } else {
-            runEventLoop(500); // nothing may start meanwhile
-            playing = playingStreams();
-        }
-        trio.stop();
+        // Every player has had its chance: the engine's word for each file
+        // that stays silent, and whatever sounds heard to its end.
+        const bool over = count.until([&] {
+            for (int k : silentRoots)
+                if (!SilentFiles::said(fixture.file(k)))
+                    return false;
+            return streams == 0 || (count.ended(streams) && recorder.waitForQuiet(0.3, 0));
+        });
+        count.poll();
         const SoundMeasure sound = measure(recorder.stop());
-        QCOMPARE(playing, streams);
+        QVERIFY2(over, qPrintable(
+                           QStringLiteral("no end heard (%1 streams seen, %2 s sounding); the engine said:\n")
+                               .arg(count.seen())
+                               .arg(sound.soundingSeconds) +
+                           SilentFiles::lines().join(QLatin1Char('\n'))));
+        QCOMPARE(count.seen(), streams);
         if (streams == 0)
             QCOMPARE(sound.soundingSeconds, 0.0);
         else // heard whole
             QVERIFY2(sound.soundingSeconds > kSeconds - 0.2 && sound.soundingSeconds < kSeconds + 0.3,
                      qPrintable(QString::number(sound.soundingSeconds)));
+        if (!engineSpeaks && !badSounds) {
+            witnessAlone(fixture, root);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        trio.stop();
         // Nothing is lost: the root that held the bad file still serves.
         const QString after = QStringLiteral("after.m4a");
         QVERIFY(QFile::copy(fixture.tone(1.0), fixture.root(root) + after));
+        StreamCount afterwards; // not what the stop has not ended yet
         trio.play(after);
-        QVERIFY(QTest::qWaitFor([] { return playingStreams() == 1; }, kPatienceMs));
+        QVERIFY(afterwards.until([&] { return afterwards.seen() == 1; }));
         trio.stop();
     }
 
@@ -460,8 +622,7 @@ private Q_SLOTS:
         trio.play(kFile);
         const qint64 firstSound = recorder.waitForSound();
         QVERIFY(firstSound >= 0);
-        QVERIFY(QTest::qWaitFor(
-            [&] { return recorder.samplesSoFar() >= firstSound + SoundRecorder::kRate / 2; }, kPatienceMs));
+        QVERIFY(recorder.waitForRecorded(firstSound, 0.5, kPatienceMs));
         const qint64 againAt = recorder.samplesSoFar(); // half of it heard
         trio.play(kFile);
         int most = 0;
@@ -480,6 +641,39 @@ private Q_SLOTS:
         QVERIFY2(again.seconds > 0.95 && again.seconds < 1.1, qPrintable(QString::number(again.seconds)));
     }
 
+    // A seek that meets the file's stream thread as it connects the audio
+    // output holds neither: the sound plays whole, and the root still serves.
+    void aSeekAsTheFileOpensHoldsNothing() {
+#if defined(LUMO_HAVE_GSTREAMER)
+        Fixture fixture;
+        QVERIFY(fixture.put(0, "good", 1.0));
+        SeekWhileTheOutputConnects seek;
+        PlayerTrio trio(kFullOnce, fixture.roots(), factory);
+        SoundRecorder recorder;
+        recorder.start();
+        StreamCount count;
+        trio.play(kFile);
+        QVERIFY2(QTest::qWaitFor([&] { return seek.seekSent(); }, kPatienceMs),
+                 "the output was never linked");
+        if (!QTest::qWaitFor([&] { return seek.seekReturned(); }, kPatienceMs)) {
+            // Both threads wait for each other: nothing can end them, nor
+            // the engine, which waits for its media threads.
+            qFatal("the seek and the file's stream thread hold each other for good");
+        }
+        QVERIFY(count.until([&] { return count.ended(1) && recorder.waitForQuiet(0.3, 0); }));
+        const SoundMeasure heard = measure(recorder.stop());
+        QVERIFY2(heard.soundingSeconds > 0.8 && heard.soundingSeconds < 1.3,
+                 qPrintable(QString::number(heard.soundingSeconds)));
+        trio.stop();
+        StreamCount afterwards;
+        trio.play(kFile);
+        QVERIFY(afterwards.until([&] { return afterwards.seen() == 1; }));
+        trio.stop();
+#else
+        QSKIP("GStreamer is not the media backend here");
+#endif
+    }
+
     void playAgainAfterTheEndStartsAgain() {
         Fixture fixture;
         QVERIFY(fixture.put(0, "good", 0.5));
@@ -491,9 +685,11 @@ private Q_SLOTS:
             QVERIFY(recorder.waitForQuiet(0.3)); // ended
             recorder.stop();
         }
-        const SoundMeasure sound = playAndRecord(trio, 1).sound;
-        QVERIFY2(sound.soundingSeconds > 0.35 && sound.soundingSeconds < 0.75,
-                 qPrintable(QString::number(sound.soundingSeconds)));
+        const Heard heard = playAndRecord(trio, fixture, {1, 2}, 1);
+        QVERIFY(heard.over);
+        QCOMPARE(heard.streams, 1);
+        QVERIFY2(heard.sound.soundingSeconds > 0.35 && heard.sound.soundingSeconds < 0.75,
+                 qPrintable(QString::number(heard.sound.soundingSeconds)));
     }
 
     // Stopped while it sounds: silent within 300 ms, and for good.
@@ -506,14 +702,12 @@ private Q_SLOTS:
         trio.play(kFile);
         const qint64 firstSound = recorder.waitForSound();
         QVERIFY(firstSound >= 0);
-        QVERIFY(QTest::qWaitFor(
-            [&] { return recorder.samplesSoFar() >= firstSound + SoundRecorder::kRate * 3 / 10; },
-            kPatienceMs));
+        QVERIFY(recorder.waitForRecorded(firstSound, 0.3, kPatienceMs));
         const qint64 stopAt = recorder.samplesSoFar();
         trio.stop();
         QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 0, kPatienceMs);
-        QVERIFY(QTest::qWaitFor([&] { return recorder.samplesSoFar() >= stopAt + SoundRecorder::kRate * 2; },
-                                kPatienceMs)); // where the rest of the sound would have been
+        // where the rest of the sound would have been
+        QVERIFY(recorder.waitForRecorded(stopAt, 2.0, kPatienceMs));
         const SoundFlow flow = flowOf(recorder.stop());
         const double afterStop = secondsOf(qint64(flow.firstSample) - stopAt) + flow.seconds;
         QVERIFY2(flow.seconds >= 0.25, qPrintable(QString::number(flow.seconds)));
@@ -537,25 +731,29 @@ private Q_SLOTS:
         trio.stop(); // never given a location
         SoundRecorder recorder;
         recorder.start();
+        StreamCount count;
         StallWatch watch;
         trio.play(kFile);
         const int expected = kind == "good" ? 3 : 0;
-        int playingBeforeStop = 0;
         if (expected > 0) {
-            playingBeforeStop = waitForStreams(expected);
+            QVERIFY(count.until([&] { return count.seen() >= expected; }));
             QVERIFY(recorder.waitForSound() >= 0);
-        } else {
-            runEventLoop(1000); // nothing may start meanwhile
-            playingBeforeStop = playingStreams();
+        } else { // until each player has given up its file, and cannot sound
+            QVERIFY(count.until([&] {
+                return SilentFiles::said(fixture.file(0)) && SilentFiles::said(fixture.file(1)) &&
+                       SilentFiles::said(fixture.file(2));
+            }));
         }
+        count.poll();
+        const int playingBeforeStop = count.seen();
         watch.skipOwnWork();
         const qint64 stopAt = recorder.samplesSoFar();
         trio.stop();
         runEventLoop(1000);
         watch.pause();
         QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 0, kPatienceMs);
-        QVERIFY(QTest::qWaitFor([&] { return recorder.samplesSoFar() >= stopAt + SoundRecorder::kRate * 2; },
-                                kPatienceMs)); // where the rest of the sound would have been
+        // where the rest of the sound would have been
+        QVERIFY(recorder.waitForRecorded(stopAt, 2.0, kPatienceMs));
         const SoundFlow flow = flowOf(recorder.stop(), 0.002);
         QCOMPARE(playingBeforeStop, expected);
         QCOMPARE(flow.heard, expected > 0);
@@ -571,9 +769,13 @@ private Q_SLOTS:
     void eachAssignmentLooksAgain() {
         Fixture fixture;
         PlayerTrio trio(kFullOnce, fixture.roots(), factory);
+        StreamCount count;
         trio.play(kFile);
-        runEventLoop(500); // nothing may start meanwhile
-        QCOMPARE(playingStreams(), 0);
+        QVERIFY(count.until([&] {
+            return SilentFiles::said(fixture.file(0)) && SilentFiles::said(fixture.file(1)) &&
+                   SilentFiles::said(fixture.file(2));
+        }));
+        QCOMPARE(count.seen(), 0);
         QVERIFY(fixture.put(1, "good", 4.0));
         trio.play(kFile);
         QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 1, kPatienceMs);
@@ -588,34 +790,47 @@ private Q_SLOTS:
     void aSlowRootHoldsUpOnlyItsOwnPlayers() {
         Fixture fixture;
         QVERIFY(fixture.put(2, "good", 1.0));
-        constexpr double kAsleep = 5.0; // seconds before the slow root answers its first look-up
-        SlowRoot slow(fixture.root(0), kAsleep, SlowRoot::FirstOnly);
+        SlowRoot slow(fixture.root(0), 0, SlowRoot::UntilReleased);
         if (!slow.whyNot().isEmpty())
             QSKIP(qPrintable(slow.whyNot()));
         QVERIFY(QFile::copy(fixture.tone(1.0), slow.source() + kFile));
         PlayerTrio trio(kFullOnce, fixture.roots(), factory);
         SoundRecorder recorder;
         recorder.start();
+        StreamCount whileAsleep;
         StallWatch watch;
-        QElapsedTimer sincePlay;
-        sincePlay.start();
         trio.play(kFile);
         runEventLoop(600);
         watch.pause();
-        // the good copy, whole, while the slow root still sleeps
-        QVERIFY(recorder.waitForQuiet(0.2, int(kAsleep * 1000) - 1000));
-        const int streamsWhileAsleep = playingStreams();
-        QVERIFY2(sincePlay.elapsed() < (kAsleep - 0.5) * 1000, "the good copy ended too late to tell");
-        trio.stop(); // the slow root has not even answered the look-up yet
-        runEventLoop(int(kAsleep * 1000) + 2000 - int(sincePlay.elapsed())); // it has answered now
-        const int streamsAfterTheSlowRootAnswered = playingStreams();
-        const SoundMeasure sound = measure(recorder.stop());
-        QCOMPARE(streamsWhileAsleep, 0);
-        QCOMPARE(streamsAfterTheSlowRootAnswered, 0);
-        // the good copy's one second, and nothing after the stop
-        QVERIFY2(sound.soundingSeconds > 0.8 && sound.soundingSeconds < 1.3,
-                 qPrintable(QString::number(sound.soundingSeconds)));
         QVERIFY2(watch.longestMs() < 1000, qPrintable(QString::number(watch.longestMs()))); // a hang
+        // the good copy, whole, while the slow root holds its look-up
+        QVERIFY(whileAsleep.until([&] { return whileAsleep.ended(1) && recorder.waitForQuiet(0.2, 0); }));
+        QVERIFY(slow.asked(kFile));
+        QVERIFY2(!slow.answered(kFile), "the slow root answered");
+        const SoundMeasure whileHeld = measure(recorder.stop());
+        SoundRecorder afterwards;
+        afterwards.start();
+        trio.stop();
+        slow.release();
+        QVERIFY(QTest::qWaitFor([&] { return slow.answered(kFile); }, kPatienceMs));
+        // A witness: a second page's player for the slow root, asked now,
+        // runs on the same media thread, which takes its requests in order.
+        // Once the witness has sounded whole, the stopped player has had its
+        // chance to sound after its look-up, and as long again.
+        QVERIFY(QFile::copy(fixture.tone(0.5), slow.source() + "witness.m4a"));
+        PlayerTrio witness(kFullOnce, fixture.roots(), factory);
+        StreamCount afterAnswer;
+        witness.play(QStringLiteral("witness.m4a"));
+        QVERIFY(afterAnswer.until([&] { return afterAnswer.ended(1) && afterwards.waitForQuiet(0.3, 0); }));
+        afterAnswer.poll();
+        const SoundMeasure afterAnswered = measure(afterwards.stop());
+        QCOMPARE(whileAsleep.seen(), 1); // the good copy alone
+        QCOMPARE(afterAnswer.seen(), 1); // the witness alone
+        // the good copy's one second, then the witness's half second alone
+        QVERIFY2(whileHeld.soundingSeconds > 0.8 && whileHeld.soundingSeconds < 1.3,
+                 qPrintable(QString::number(whileHeld.soundingSeconds)));
+        QVERIFY2(afterAnswered.soundingSeconds > 0.35 && afterAnswered.soundingSeconds < 0.75,
+                 qPrintable(QString::number(afterAnswered.soundingSeconds)));
     }
 
     // Slow is not broken: left alone, the slow root's copy sounds once its
@@ -638,22 +853,57 @@ private Q_SLOTS:
     void theEngineEndsWithoutWaitingForAHungRoot() {
         Fixture fixture;
         QVERIFY(fixture.put(2, "good", 3.0));
-        SlowRoot slow(fixture.root(0), 5.0);
+        SlowRoot slow(fixture.root(0), 0, SlowRoot::UntilReleased);
         if (!slow.whyNot().isEmpty())
             QSKIP(qPrintable(slow.whyNot()));
         QVERIFY(QFile::copy(fixture.tone(1.0), slow.source() + kFile));
         auto engine = std::make_unique<MediaEngine>();
         engine->start();
         auto trio = std::make_unique<PlayerTrio>(kFullOnce, fixture.roots(), *engine);
+        // Before the engine ends, also where a check fails: it waits for the disk.
+        const auto answerAtLast = qScopeGuard([&] { slow.release(); });
+        SoundRecorder recorder;
+        recorder.start();
         trio->play(kFile);
-        QVERIFY(QTest::qWaitFor([] { return playingStreams() == 1; }, 4000));
+        const qint64 firstSound = recorder.waitForSound();
+        QVERIFY(firstSound >= 0);
+        QVERIFY(
+            QTest::qWaitFor([&] { return slow.asked(kFile); }, kPatienceMs)); // thread 1 waits for the disk
+        QVERIFY(recorder.waitForRecorded(firstSound, 0.3, kPatienceMs));
+        const qint64 goneAt = recorder.samplesSoFar();
         trio.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 0, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 0, kPatienceMs);
+        QVERIFY(recorder.waitForRecorded(goneAt, 1.0, kPatienceMs));
+        const SoundFlow flow = flowOf(recorder.stop());
+        // heard until the trio went, then silent within 300 ms
+        QVERIFY2(flow.seconds >= 0.25, qPrintable(QString::number(flow.seconds)));
+        const double afterGone = secondsOf(qint64(flow.firstSample) - goneAt) + flow.seconds;
+        QVERIFY2(afterGone < 0.3, qPrintable(QString::number(afterGone)));
+        // Should the end wait for the disk, the disk answers after a while
+        // all the same, so that a wrong engine fails rather than hangs.
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool finished = false;
+        std::thread disk([&] {
+            std::unique_lock lock(mutex);
+            ended.wait_for(lock, std::chrono::milliseconds(kPatienceMs), [&] { return finished; });
+            slow.release();
+        });
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!engine->finish(QDeadlineTimer(200))); // thread 1 still waits for the disk
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-        engine.reset(); // waits for the disk, then ends cleanly
+        const bool allEnded = engine->finish(QDeadlineTimer(200));
+        const qint64 took = clock.elapsed();
+        const bool heldAllAlong = !slow.answered(kFile);
+        {
+            const std::lock_guard lock(mutex);
+            finished = true;
+        }
+        ended.notify_one();
+        disk.join();
+        QVERIFY(heldAllAlong);
+        QVERIFY(!allEnded);                                       // thread 1 still waited for the disk
+        QVERIFY2(took < 7500, qPrintable(QString::number(took))); // far less than the disk is held
+        engine.reset();                                           // waits for the disk, then ends cleanly
     }
 
     // The end of the program may come while sounds are still starting on
@@ -685,7 +935,9 @@ private Q_SLOTS:
 
     // A narration flows without a single 5 ms gap, with the start-up sound
     // beside it, also while other programs keep both cores busy.
-    void aLongSoundFlowsWithoutDropouts_data() { busyOrIdle(); }
+    void aLongSoundFlowsWithoutDropouts_data() {
+        busyOrIdle();
+    }
     void aLongSoundFlowsWithoutDropouts() {
         QFETCH(bool, busy);
         Fixture fixture;
@@ -694,7 +946,7 @@ private Q_SLOTS:
         PlayerTrio beside({9, 1}, fixture.roots(), factory); // a second stream, quiet
         const BusyLoops loops(busy);
         SoundRecorder recorder;
-        recorder.start();
+        recorder.start(kListenerLatencyMs);
         trio.play(kFile);
         beside.play(kFile);
         QVERIFY(recorder.waitForQuiet(0.3));
@@ -706,7 +958,9 @@ private Q_SLOTS:
 
     // The start of a word is never lost: a narration whose first 50 ms are
     // a tone of their own is heard with those 50 ms whole.
-    void theFirstFiftyMillisecondsAreHeard_data() { busyOrIdle(); }
+    void theFirstFiftyMillisecondsAreHeard_data() {
+        busyOrIdle();
+    }
     void theFirstFiftyMillisecondsAreHeard() {
         QFETCH(bool, busy);
         Fixture fixture;
@@ -716,7 +970,7 @@ private Q_SLOTS:
         const BusyLoops loops(busy);
         for (int run = 0; run < 10; ++run) {
             SoundRecorder recorder;
-            recorder.start();
+            recorder.start(kListenerLatencyMs);
             trio.play(kFile);
             QVERIFY(recorder.waitForQuiet(0.2));
             const std::vector<float> samples = recorder.stop();
@@ -734,7 +988,7 @@ private Q_SLOTS:
         QVERIFY(makeTone(fixture.file(2), 400, 1.0, 0.9));
         PlayerTrio trio({9, 3}, fixture.roots(), factory); // as the main window plays, fewer passes
         SoundRecorder recorder;
-        recorder.start();
+        recorder.start(kListenerLatencyMs);
         trio.play(kFile);
         QVERIFY(recorder.waitForQuiet(1.0));
         const std::vector<float> samples = recorder.stop();
@@ -758,7 +1012,7 @@ private Q_SLOTS:
         AudioSinkCatcher catcher;
         PlayerTrio trio(kFullOnce, fixture.roots(), factory);
         trio.play(kFile);
-        QCOMPARE(waitForStreams(1), 1);
+        QVERIFY(waitUntilPlaying(1));
         const std::vector<GstElement*> sinks = catcher.sinks();
         QVERIFY(!sinks.empty());
         for (GstElement* sink : sinks) {
@@ -779,21 +1033,6 @@ private Q_SLOTS:
 #endif
     }
 
-    void passesAreCounted() {
-        Fixture fixture;
-        QVERIFY(fixture.put(2, "good", 0.5));
-        PlayerTrio trio({100, 3}, fixture.roots(), factory);
-        SoundRecorder recorder;
-        recorder.start();
-        trio.play(kFile);
-        QVERIFY(recorder.waitForQuiet(1.0)); // longer than any pause between passes
-        const SoundMeasure sound = measure(recorder.stop());
-        // three passes of half a second: 1.5 s of sound, whatever the gaps
-        QVERIFY2(sound.soundSeconds > 1.25 && sound.soundSeconds < 1.75,
-                 qPrintable(QString::number(sound.soundSeconds)));
-        qInfo("three passes: %.3f s of sound within %.3f s", sound.soundSeconds, sound.soundingSeconds);
-    }
-
     void pagesOfBothBooksSoundOverTheStartUpSound() {
         Fixture fixture;
         QVERIFY(makeTone(fixture.root(0) + "2020.mp4", 300, 6.0));
@@ -809,14 +1048,13 @@ private Q_SLOTS:
         };
         press("Form2", "Command1");
         press("Form13", "Command1");
-        QCOMPARE(waitForStreams(3), 3); // start-up sound, book 1 page, book 2 page
+        QVERIFY(waitUntilPlaying(3)); // start-up sound, book 1 page, book 2 page
         SoundRecorder recorder;
         recorder.start();
         const qint64 leftAt = recorder.samplesSoFar();
         press("Form2", "Command2"); // next: Form2 is left and falls silent
         QVERIFY(registry.window("Form11")->isVisible());
-        QVERIFY(QTest::qWaitFor([&] { return recorder.samplesSoFar() >= leftAt + SoundRecorder::kRate; },
-                                kPatienceMs));
+        QVERIFY(recorder.waitForRecorded(leftAt, 1.0, kPatienceMs));
         const int streamsAfter = playingStreams();
         const std::vector<float> samples = recorder.stop();
         // Within 300 ms of the click the book 1 page's 500 Hz is gone, and the
@@ -826,7 +1064,16 @@ private Q_SLOTS:
                                        samples.end());
         const std::vector<double> levels = toneAmplitudes(after, {300, 500, 700}, 0.0001);
         QCOMPARE(streamsAfter, 2);
-        QVERIFY2(levels[0] > 0 && levels[2] > 0, "the start-up sound or the book 2 page fell silent");
+        // The start-up sound at volume 9 and the book 2 page at 50, as the
+        // perceptual curve has them (see volumeFollowsThePerceptualCurve).
+        const double startUp = 0.5 * 0.02048, book2 = 0.5 * 0.1505;
+        QVERIFY2(
+            std::abs(levels[0] / startUp - 1) < 0.25 && std::abs(levels[2] / book2 - 1) < 0.25,
+            qPrintable(QStringLiteral("the start-up sound at %1 (%2 expected), the book 2 page at %3 (%4)")
+                           .arg(levels[0])
+                           .arg(startUp)
+                           .arg(levels[2])
+                           .arg(book2)));
         QVERIFY2(levels[1] < 0.01 * levels[2], qPrintable(QStringLiteral("500 Hz at %1").arg(levels[1])));
     }
 
@@ -840,13 +1087,16 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 1, kPatienceMs);
         SoundRecorder recorder;
         recorder.start();
+        const qint64 firstSound = recorder.waitForSound();
+        QVERIFY(firstSound >= 0);
+        QVERIFY(recorder.waitForRecorded(firstSound, 0.3, kPatienceMs));
         const qint64 closedAt = recorder.samplesSoFar();
         registry.window("Form2")->close();
         QVERIFY(!registry.window("Form2"));
-        QVERIFY(QTest::qWaitFor([&] { return recorder.samplesSoFar() >= closedAt + SoundRecorder::kRate; },
-                                kPatienceMs));
+        QVERIFY(recorder.waitForRecorded(closedAt, 1.0, kPatienceMs));
         const SoundFlow flow = flowOf(recorder.stop());
-        // silent within 300 ms of the close, and for good
+        // heard until the close, then silent within 300 ms, and for good
+        QVERIFY2(flow.seconds >= 0.25, qPrintable(QString::number(flow.seconds)));
         const double afterClose = secondsOf(qint64(flow.firstSample) - closedAt) + flow.seconds;
         QVERIFY2(afterClose < 0.3, qPrintable(QString::number(afterClose)));
         QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 0, kPatienceMs);

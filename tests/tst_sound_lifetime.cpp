@@ -1,57 +1,55 @@
-// Real sound on the private sound server, and what becomes of it when the
-// objects that hold it go.
+// The sound engine's end and the players it made: it refuses to end while
+// one of them remains, since that player's sound could never be stopped.
 #include "media/media_engine.h"
-#include "media/media_roots.h"
-#include "media/player_trio.h"
-#include "support/sound_recorder.h"
+#include "media/media_player.h"
 
-#include <QDir>
-#include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
 
+#include <memory>
+
 using namespace lumo;
-using namespace lumo::testing;
 
 namespace {
 
-constexpr double kToneSeconds = 10.0; // far longer than any wait below
+// Set for the child process that does the forbidden thing.
+constexpr auto kEndWithAPlayerLeft = "LUMO_TEST_END_ENGINE_WITH_A_PLAYER_LEFT";
 
 } // namespace
 
 class TestSoundLifetime : public QObject {
     Q_OBJECT
 
-    QTemporaryDir shelf;
-
-    MediaRoots roots() const {
-        return MediaRoots({shelf.filePath("root1"), shelf.filePath("root2"), shelf.filePath("root3")});
-    }
-
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY2(!qEnvironmentVariableIsEmpty("PULSE_SERVER"), "the private sound server is not running");
-        for (const char* root : {"root1", "root2", "root3"})
-            QVERIFY(QDir(shelf.path()).mkpath(root));
-        QVERIFY(makeTone(shelf.filePath("root2/1.m4a"), 440, kToneSeconds));
+    // This test binary again, told to end an engine while a player remains:
+    // it ends at once, with the message that says why.
+    void theEngineRefusesToEndWhileAPlayerRemains() {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kEndWithAPlayerLeft), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("endTheEngineWithAPlayerLeft")});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray said = child.readAllStandardError() + child.readAllStandardOutput();
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit,
+                 qPrintable(QStringLiteral("ended normally with status %1:\n%2")
+                                .arg(child.exitCode())
+                                .arg(QString::fromUtf8(said))));
+        QVERIFY2(said.contains("lumo: the sound engine was ended while 1 of its players remained"),
+                 said.constData());
     }
 
-    // A trio that goes while its narration sounds takes the sound with it:
-    // the stream leaves the sound server, and the recording ends long before
-    // the narration would have.
-    void destroyingTheTrioStopsItsSound() {
-        QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 0, 10000); // nothing left from before
+    // The forbidden thing itself, only in the child process above.
+    void endTheEngineWithAPlayerLeft() {
+        if (!qEnvironmentVariableIsSet(kEndWithAPlayerLeft))
+            QSKIP("run as a child process by theEngineRefusesToEndWhileAPlayerRemains");
         MediaEngine engine;
         engine.start();
-        SoundRecorder recorder;
-        recorder.start();
-        auto trio = std::make_unique<PlayerTrio>(PlayerSettings{100, 1}, roots(), engine);
-        trio->play(QStringLiteral("1.m4a"));
-        QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 1, 10000); // it sounds (root 2 alone holds it)
-        trio.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(playingStreams(), 0, kToneSeconds * 1000 / 2);
-        const SoundMeasure heard = measure(recorder.stop());
-        QVERIFY2(heard.soundingSeconds < kToneSeconds / 2,
-                 qPrintable(QStringLiteral("sounding %1 s").arg(heard.soundingSeconds)));
+        std::unique_ptr<MediaPlayer> player = engine.create(PlayerSettings{100, 1}, 0);
+        engine.finish(QDeadlineTimer(60000)); // must not come back
+        player.reset();
     }
 };
 

@@ -1,6 +1,7 @@
 // The frame each kind of window asks Qt for: the main window sizable with
 // every title-bar button, the pages and the information windows fixed, with
-// the window menu and the close box only. Qt's Windows backend draws a close
+// the window menu and the close box only, with Windows' fixed frame (without
+// its hint a fixed size keeps a sizing border). Qt's Windows backend draws a close
 // box only beside a window menu, and gives every button to a window that
 // names none. An information window's QWindow has a transient parent only on
 // Windows, where that keeps it off the taskbar; elsewhere no window has one.
@@ -51,6 +52,8 @@ private Q_SLOTS:
         QCOMPARE(native->flags() & Qt::WindowType_Mask, Qt::Window);
         QCOMPARE(native->flags() & kTitleBar, titleBar);
         QCOMPARE(native->minimumSize() != native->maximumSize(), sizable);
+        // on Windows a fixed size alone keeps a sizing border
+        QCOMPARE(native->flags().testFlag(Qt::MSWindowsFixedSizeDialogHint), !sizable);
 #if defined(Q_OS_WIN)
         const bool owned = offTaskbarByOwner;
 #else

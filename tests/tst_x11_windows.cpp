@@ -3,7 +3,9 @@
 // windows off the taskbar and owned by nobody.
 #include "shell/platform_window.h"
 #include "support/program_fixture.h"
+#include "support/window_grabs.h"
 
+#include <QAbstractButton>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTest>
@@ -11,7 +13,9 @@
 #include <QWindow>
 
 using namespace lumo;
+using lumo::testing::onScreen;
 using lumo::testing::ProgramFixture;
+using lumo::testing::rendered;
 
 namespace {
 
@@ -23,6 +27,50 @@ QString xprop(const QWidget* window, const char* property) {
     process.start("xprop", {"-id", QString::number(id), QString::fromLatin1(property)});
     process.waitForFinished(5000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Waits until the window's grabs equal what wanted() gives, three in a row
+// (a look that passes by is not the window's look), and says where the last
+// grab differed if they never did. The grab that decides is the one
+// reported: while the window manager maps and restacks, two grabs in a row
+// may differ.
+template <typename Wanted> QString waitUntilShown(QWidget& window, Wanted wanted, QImage* matched = nullptr) {
+    QImage seen;
+    QImage expected;
+    int matchesInARow = 0;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            seen = onScreen(window);
+            expected = wanted();
+            matchesInARow = seen == expected ? matchesInARow + 1 : 0;
+            return matchesInARow == 3;
+        },
+        20000); // grabs included: a sanitizer build on a busy machine grabs slowly
+    if (shown) {
+        if (matched)
+            *matched = seen;
+        return {};
+    }
+    if (seen.size() != expected.size())
+        return QStringLiteral("the window measures %1x%2 on screen, %3x%4 wanted")
+            .arg(seen.width())
+            .arg(seen.height())
+            .arg(expected.width())
+            .arg(expected.height());
+    QRect differing;
+    for (int y = 0; y < seen.height(); ++y)
+        for (int x = 0; x < seen.width(); ++x)
+            if (seen.pixel(x, y) != expected.pixel(x, y))
+                differing |= QRect(x, y, 1, 1);
+    return QStringLiteral("pixels differ within %1,%2 %3x%4 of the window")
+        .arg(differing.x())
+        .arg(differing.y())
+        .arg(differing.width())
+        .arg(differing.height());
+}
+
+QString waitUntilShown(QWidget& window, const QImage& wanted) {
+    return waitUntilShown(window, [&] { return wanted; });
 }
 
 bool skipsTaskbar(const QWidget* window) {
@@ -152,6 +200,53 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(xprop(page, "_NET_WM_STATE").startsWith("_NET_WM_STATE(ATOM)"), 5000);
         QVERIFY(!skipsTaskbar(page));
         QVERIFY(xprop(page, "WM_TRANSIENT_FOR").contains("not found"));
+    }
+
+    // A hidden window gives its backing store (shared memory with the X
+    // server) back; shown again, the X server holds the same pixels as
+    // before, and every button still paints into the store made anew.
+    void hiddenWindowShownAgainLooksTheSame_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("away");
+        QTest::addColumn<QString>("back");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("a page turned away and back") << "Form4"
+                                                     << "Command2"
+                                                     << "Form5"
+                                                     << "Command4";
+        QTest::newRow("information window put away and opened again") << "frmAbout1"
+                                                                      << "Command3"
+                                                                      << "Form1"
+                                                                      << "";
+    }
+    void hiddenWindowShownAgainLooksTheSame() {
+        QFETCH(QString, window);
+        QFETCH(QString, away);
+        QFETCH(QString, back);
+        QFETCH(QString, control);
+        QWidget* shown = program->show(window);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QImage before;
+        QCOMPARE(waitUntilShown(
+                     *shown, [&] { return rendered(*shown); }, &before),
+                 QString());
+        for (int round = 0; round < 3; ++round) {
+            program->click(window, away);
+            QTRY_VERIFY_WITH_TIMEOUT(!xprop(shown, "WM_STATE").contains("Normal"), 5000);
+            if (control.isEmpty())
+                program->show(window);
+            else
+                program->click(back, control);
+            QCOMPARE(program->registry->window(window), shown); // the same window, not a new one
+            QVERIFY(QTest::qWaitForWindowExposed(shown));
+            QCOMPARE(waitUntilShown(*shown, before), QString());
+        }
+        // A part painted alone lands in the new store too.
+        auto* button = shown->findChildren<QAbstractButton*>().front();
+        button->setDown(true);
+        QVERIFY(QTest::qWaitFor([&] { return onScreen(*shown) != before; }, 20000));
+        button->setDown(false);
+        QCOMPARE(waitUntilShown(*shown, before), QString());
     }
 };
 

@@ -4,11 +4,14 @@
 set -eu
 build=${1:-build-release}
 here=$(cd "$(dirname "$0")/.." && pwd)
+# The private X server's display number; another checkout running beside
+# this one picks its own.
+display=${LUMO_BENCH_DISPLAY:-94}
 pulse=$(mktemp -d)
 xdir=$(mktemp -d)
-trap '"$here/tests/sound/pulse-server.sh" stop "$pulse"; "$here/tests/x11/x-server.sh" stop "$xdir"; rm -rf "$pulse" "$xdir"' EXIT
-"$here/tests/sound/pulse-server.sh" start "$pulse"
-"$here/tests/x11/x-server.sh" start "$xdir" 94
+trap '"$here/tests/sound/sound-server.sh" stop "$pulse"; "$here/tests/x11/x-server.sh" stop "$xdir"; rm -rf "$pulse" "$xdir"' EXIT
+"$here/tests/sound/sound-server.sh" start "$pulse"
+"$here/tests/x11/x-server.sh" start "$xdir" "$display"
 mkdir -p "$pulse/run" && chmod 700 "$pulse/run"
 export PULSE_SERVER="unix:$pulse/native" XDG_RUNTIME_DIR="$pulse/run"
 # What a user meets: a real X server with a window manager. The program timed
@@ -17,13 +20,25 @@ export PULSE_SERVER="unix:$pulse/native" XDG_RUNTIME_DIR="$pulse/run"
 roots="$build/tests/e2e"
 mkdir -p "$roots/root1" "$roots/root2" "$roots/root3"
 ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=220:duration=2" -c:a aac "$roots/root3/2020.mp4"
-DISPLAY=:94 QT_QPA_PLATFORM=xcb LUMO_BENCH_PROGRAM="$build/tests/lumo-e2e" "$build/tests/lumo_bench"
+# Every page's narration, for the memory walk (which plays them all).
+for name in 1 2 3 4 5 6 7 8 9 10 11 a1 a2 a3 a4 a5 a6 a7 a8 a9; do
+    ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=330:duration=2" -c:a aac "$roots/root3/$name.m4a"
+done
+DISPLAY=":$display" QT_QPA_PLATFORM=xcb LUMO_BENCH_PROGRAM="$build/tests/lumo-e2e" \
+    LUMO_BENCH_WALK="$build/tests/lumo-walk" LUMO_BENCH_EMPTY="$build/tests/lumo-empty-window" "$build/tests/lumo_bench"
 # A page's narration beside the start-up sound, 20 runs idle and 20 with two
 # busy loops: click to sound, runs with a 5 ms gap, runs with a clipped start.
 echo
 echo "| option | load | click to sound (median) | runs with gaps | runs with a clipped start |"
 echo "|---|---|---|---|---|"
-QT_QPA_PLATFORM=offscreen "$build/tests/lumo_bench" narration "this build" 20
+QT_QPA_PLATFORM=offscreen "$build/tests/lumo_bench" narration "this build, PulseAudio" 20
+# The same on PipeWire's PulseAudio server, as Debian's and Ubuntu's desktops run it.
+pipewire=$(mktemp -d)
+"$here/tests/sound/sound-server.sh" start "$pipewire" pipewire
+PULSE_SERVER="unix:$pipewire/native" QT_QPA_PLATFORM=offscreen \
+    "$build/tests/lumo_bench" narration "this build, PipeWire" 20 || true
+"$here/tests/sound/sound-server.sh" stop "$pipewire"
+rm -rf "$pipewire"
 echo
 # The same start-up in a Wayland session: the program finds Xwayland there.
 weston=$(mktemp -d)

@@ -1,8 +1,11 @@
 // Speed and memory figures, each against a baseline measured in the same run.
 //   lumo_bench              all figures, as Markdown table rows
 //   lumo_bench startup X    (internal) one start-up to first paint: X = empty | lumo
+//   lumo_bench memory       the resident memory figures alone
+//   lumo_bench sound-stack F  (internal) the sound stack's memory, step by step, playing F
 #include "app/lumo_program.h"
 #include "assets/picture_store.h"
+#include "bench/smaps.h"
 #include "books/book_catalogue.h"
 #include "media/media_backend.h"
 #include "media/media_engine.h"
@@ -13,6 +16,7 @@
 #include "support/program_fixture.h"
 #include "support/slow_root.h"
 #include "support/sound_recorder.h"
+#include "support/sound_test_tools.h"
 #include "support/x_client.h"
 
 #include <QAbstractButton>
@@ -34,6 +38,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <vector>
 
 using namespace lumo;
@@ -272,10 +277,7 @@ public:
         const float* samples = reinterpret_cast<const float*>(data_.constData());
         const qint64 count = data_.size() / 4;
         for (qint64 i = from; i + 240 < count; i += 240) {
-            double energy = 0;
-            for (int j = 0; j < 240; ++j)
-                energy += samples[i + j] * samples[i + j];
-            if (std::sqrt(energy / 240) > 0.01)
+            if (testing::rmsOf(samples + i, 240) > 0.01)
                 return (i - from) / 48.0;
         }
         return -1;
@@ -329,23 +331,6 @@ void clickToSoundFigures(const QString& tone) {
 // time from the click to the first sound, whether the narration's opening
 // 50 ms (a tone of their own) are heard whole, and 5 ms gaps in its 3 s.
 // Idle, and with two busy loops on the two cores.
-struct BusyLoops {
-    explicit BusyLoops(bool wanted) {
-        for (int i = 0; wanted && i < 2; ++i) {
-            auto& loop = loops.emplace_back(std::make_unique<QProcess>());
-            loop->start("sh", {"-c", "while :; do :; done"});
-            loop->waitForStarted();
-        }
-    }
-    ~BusyLoops() {
-        for (auto& loop : loops) {
-            loop->kill();
-            loop->waitForFinished();
-        }
-    }
-    std::vector<std::unique_ptr<QProcess>> loops;
-};
-
 void narrationFigures(const QString& option, int runs) {
     const ScratchRoots scratch;
     const MediaRoots& roots = scratch.roots;
@@ -359,7 +344,7 @@ void narrationFigures(const QString& option, int runs) {
     engine.start();
     QTest::qWait(1000);
     for (const bool loaded : {false, true}) {
-        const BusyLoops busy(loaded);
+        const testing::BusyLoops busy(loaded);
         std::vector<double> onsets;
         int withGaps = 0, clipped = 0, silent = 0;
         for (int run = 0; run < runs; ++run) {
@@ -398,59 +383,229 @@ void narrationFigures(const QString& option, int runs) {
     }
 }
 
-// --- Resident memory, each in a process of its own.
-int memoryRun(int argc, char* argv[], const QString& which, const QString& tone) {
+// --- Resident memory of the real program, from its /proc/PID/smaps, under
+// the X server and window manager: at start with the start-up sound playing,
+// and after every window has been made and every page played. The program is
+// walked from inside (tests/bench/walk.cpp); the baseline is an empty
+// maximised QMainWindow with the same menu bar that links Qt Widgets alone.
+
+// One step of the walk: sends it, waits for its answer, reads the smaps.
+struct WalkStep {
+    testing::ResidentParts parts;
+    long pictureKiB = -1;
+};
+
+std::optional<WalkStep> walkStep(QProcess& walk, const QByteArray& step) {
+    walk.write(step + '\n');
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray said;
+    while (clock.elapsed() < 120000 && !said.contains("pictures KiB=")) {
+        walk.waitForReadyRead(200);
+        said += walk.readAllStandardOutput();
+        if (walk.state() != QProcess::Running)
+            return std::nullopt;
+    }
+    if (!said.contains(QByteArray(step + " done")))
+        return std::nullopt;
+    WalkStep result;
+    result.parts = testing::residentParts(walk.processId());
+    result.pictureKiB = said.mid(said.indexOf("pictures KiB=") + 13).trimmed().toLong();
+    return result;
+}
+
+struct Footprint {
+    testing::ResidentParts empty;
+    WalkStep start, walked, playing;
+};
+
+std::optional<Footprint> measureFootprint(const QString& walkProgram, const QString& emptyProgram) {
+    testing::XClient x(qEnvironmentVariable("DISPLAY"));
+    if (!x.connected())
+        return std::nullopt;
+    QProcessEnvironment chosen = QProcessEnvironment::systemEnvironment();
+    chosen.remove("QT_QPA_PLATFORM");
+    QProcessEnvironment x11 = chosen;
+    x11.insert("QT_QPA_PLATFORM", "xcb");
+    Footprint footprint;
+    {
+        QProcess empty;
+        empty.setProcessEnvironment(x11);
+        empty.start(emptyProgram);
+        QElapsedTimer clock;
+        clock.start();
+        bool mapped = false;
+        while (!mapped && clock.elapsed() < 10000) {
+            for (auto window : shownWindows(x))
+                mapped = mapped || x.viewable(window);
+            QThread::msleep(5);
+        }
+        QThread::msleep(1500);
+        footprint.empty = testing::residentParts(empty.processId());
+        empty.kill();
+        empty.waitForFinished();
+    }
+    QProcess walk;
+    walk.setProcessEnvironment(chosen);
+    walk.start(walkProgram);
+    walk.waitForStarted();
+    const auto start = walkStep(walk, "start");
+    const auto walked = start ? walkStep(walk, "walk") : std::nullopt;
+    const auto playing = walked ? walkStep(walk, "play") : std::nullopt;
+    walk.kill();
+    walk.waitForFinished();
+    while (!shownWindows(x).empty())
+        QThread::msleep(5);
+    if (!playing || footprint.empty.total == 0)
+        return std::nullopt;
+    footprint.start = *start;
+    footprint.walked = *walked;
+    footprint.playing = *playing;
+    return footprint;
+}
+
+QString mib(long kib) {
+    return QString::number(kib / 1024.0, 'f', 1);
+}
+
+// The figures of the median of three runs, and where the memory lies.
+QString memoryFigures(const QString& walkProgram, const QString& emptyProgram, const QString& label) {
+    std::vector<Footprint> runs;
+    for (int run = 0; run < 3; ++run)
+        if (auto footprint = measureFootprint(walkProgram, emptyProgram))
+            runs.push_back(*footprint);
+    if (runs.empty()) {
+        std::printf("| resident memory%s | no X server, or the walk did not finish | | |\n",
+                    qPrintable(label));
+        return {};
+    }
+    std::sort(runs.begin(), runs.end(), [](const Footprint& a, const Footprint& b) {
+        return a.walked.parts.total < b.walked.parts.total;
+    });
+    const Footprint& f = runs[runs.size() / 2];
+    std::vector<double> empty, start, walked;
+    for (const Footprint& run : runs) {
+        empty.push_back(run.empty.total / 1024.0);
+        start.push_back(run.start.parts.total / 1024.0);
+        walked.push_back(run.walked.parts.total / 1024.0);
+    }
+    const QByteArray what = QStringLiteral("resident memory%1, main window sounding, goal 2 (median of %2)")
+                                .arg(label)
+                                .arg(runs.size())
+                                .toUtf8();
+    row(what.constData(), median(start), median(empty), "MiB", "empty maximised QMainWindow, same menu bar");
+    const QByteArray all =
+        QStringLiteral("resident memory%1, all 23 windows made and every page played, goal 3 (median of %2)")
+            .arg(label)
+            .arg(runs.size())
+            .toUtf8();
+    row(all.constData(), median(walked), median(empty), "MiB", "empty maximised QMainWindow, same menu bar");
+
+    QString table =
+        QStringLiteral("| resident part%1 | empty window | at start, sounding | all 23 windows, every "
+                       "page played | and a narration playing |\n|---|---|---|---|---|\n")
+            .arg(label);
+    for (const QString& part : testing::residentPartNames()) {
+        auto at = [&part](const testing::ResidentParts& p) {
+            const auto found = p.kib.find(part);
+            return found == p.kib.end() ? 0L : found->second;
+        };
+        table += QStringLiteral("| %1 | %2 MiB | %3 MiB | %4 MiB | %5 MiB |\n")
+                     .arg(part, mib(at(f.empty)), mib(at(f.start.parts)), mib(at(f.walked.parts)),
+                          mib(at(f.playing.parts)));
+    }
+    table += QStringLiteral("| all | %1 MiB | %2 MiB | %3 MiB | %4 MiB |\n")
+                 .arg(mib(f.empty.total), mib(f.start.parts.total), mib(f.walked.parts.total),
+                      mib(f.playing.parts.total));
+    table += QStringLiteral("| shared libraries mapped | %1 | %2 | %3 | %4 |\n")
+                 .arg(f.empty.libraries)
+                 .arg(f.start.parts.libraries)
+                 .arg(f.walked.parts.libraries)
+                 .arg(f.playing.parts.libraries);
+    table += QStringLiteral(
+                 "| decoded pixels held by the windows' picture views | 0 MiB | %1 MiB | %2 MiB | %3 MiB |\n")
+                 .arg(mib(f.start.pictureKiB), mib(f.walked.pictureKiB), mib(f.playing.pictureKiB));
+    return table;
+}
+
+// The memory figures of the walk build, and of the build before the memory
+// work when it is given, measured in the same run; the tables of where the
+// memory lies.
+struct MemoryTables {
+    QString parts;
+    QString before;
+};
+
+MemoryTables memoryTables() {
+    MemoryTables tables;
+    tables.parts = memoryFigures(qEnvironmentVariable("LUMO_BENCH_WALK"),
+                                 qEnvironmentVariable("LUMO_BENCH_EMPTY"), QString());
+    if (qEnvironmentVariableIsSet("LUMO_BENCH_WALK_BEFORE"))
+        tables.before = memoryFigures(qEnvironmentVariable("LUMO_BENCH_WALK_BEFORE"),
+                                      qEnvironmentVariable("LUMO_BENCH_EMPTY"), QStringLiteral(" (before)"));
+    return tables;
+}
+
+// --- The sound stack alone, in a process of its own without windows: the
+// engine started (three media threads, GStreamer and the PulseAudio client
+// loaded), then one, three and nine players sounding at once.
+int soundStackRun(int argc, char* argv[], const QString& tone) {
+    prepareMediaBackend();
     QApplication app(argc, argv);
     routeMediaMessages();
-    if (which == "empty") {
-        const auto window = showEmptyWindow();
-        QTest::qWait(1500);
-        std::printf("%ld\n", residentKiB());
-        return 0;
-    }
     const ScratchRoots scratch;
-    const MediaRoots& roots = scratch.roots;
-    QFile::copy(tone, roots.location(2, "2020.mp4"));
-    for (const PageSpec& page : BookCatalogue::pages())
-        QFile::copy(tone, roots.location(2, page.narration));
+    for (int root = 0; root < 3; ++root)
+        QFile::copy(tone, scratch.roots.location(root, "long.m4a"));
+    auto report = [](const char* step) {
+        QTest::qWait(1500);
+        const testing::ResidentParts parts = testing::residentParts(QCoreApplication::applicationPid());
+        long libraries = 0;
+        for (const auto& [part, kib] : parts.kib)
+            if (part.contains(QLatin1String("librar")) || part.contains(QLatin1String("plugins")) ||
+                part.contains(QLatin1String("GStreamer")) || part.contains(QLatin1String("libav")))
+                libraries += kib;
+        std::printf("%s|%ld|%ld|%d\n", step, parts.total, libraries, parts.libraries);
+        std::fflush(stdout);
+    };
     MediaEngine engine;
-    WindowRegistry registry;
-    defineWindows(registry, engine, roots, [] { return false; });
-    registry.show("Form1");
+    report("no engine");
     engine.start();
-    QTest::qWait(1500);
-    std::printf("%ld\n", residentKiB());
-    for (const PageSpec& page : BookCatalogue::pages()) {
-        registry.show(page.windowName);
-        registry.window(page.windowName)->findChild<QAbstractButton*>("Command1")->click();
-        QTest::qWait(100);
+    report("engine started, nothing sounding");
+    std::vector<std::unique_ptr<MediaPlayer>> players;
+    for (const int count : {1, 3, 9}) {
+        while (int(players.size()) < count) {
+            const int root = int(players.size()) % 3;
+            players.push_back(engine.create(PlayerSettings{100, 1}, root));
+            players.back()->setLocation(scratch.roots.location(root, "long.m4a"));
+        }
+        report(count == 1 ? "1 player sounding" : count == 3 ? "3 players sounding" : "9 players sounding");
     }
-    registry.show("frmAbout");
-    registry.show("frmAbout1");
-    QTest::qWait(2500); // every narration over
-    std::printf("%ld\n", residentKiB());
-    std::fflush(stdout);
+    for (auto& player : players)
+        player->stop();
+    report("9 players stopped");
+    players.clear();
+    engine.finish(QDeadlineTimer(5000));
     return 0;
 }
 
-void memoryFigures(const QString& tone) {
-    auto run = [&](const QString& which) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {"memory", which, tone});
-        child.waitForFinished(60000);
-        QList<double> values;
-        for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
-            if (!line.trimmed().isEmpty())
-                values << line.trimmed().toDouble() / 1024.0;
-        return values;
-    };
-    const QList<double> empty = run("empty");
-    const QList<double> lumo = run("lumo");
-    if (empty.isEmpty() || lumo.size() < 2)
-        return;
-    row("resident memory, main window sounding", lumo[0], empty[0], "MiB", "empty maximised QMainWindow");
-    row("resident memory, all 23 windows created and every page played once", lumo[1], empty[0], "MiB",
-        "empty maximised QMainWindow");
+QString soundStackFigures() {
+    QTemporaryDir dir;
+    const QString tone = dir.filePath("long.m4a");
+    testing::makeTone(tone, 440, 8.0);
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"sound-stack", tone});
+    child.waitForFinished(60000);
+    QString table = QStringLiteral(
+        "| the sound stack alone (no window) | resident | of it, libraries | libraries mapped |\n"
+        "|---|---|---|---|\n");
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> cells = line.split('|');
+        if (cells.size() == 4)
+            table += QStringLiteral("| %1 | %2 MiB | %3 MiB | %4 |\n")
+                         .arg(QString::fromUtf8(cells[0]), mib(cells[1].toLong()), mib(cells[2].toLong()),
+                              QString::fromUtf8(cells[3]));
+    }
+    return table;
 }
 
 void pageFigures() {
@@ -510,8 +665,8 @@ void pageFigures() {
 int main(int argc, char* argv[]) {
     if (argc == 2 && QByteArray(argv[1]) == "empty")
         return emptyWindow(argc, argv);
-    if (argc == 4 && QByteArray(argv[1]) == "memory")
-        return memoryRun(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 3 && QByteArray(argv[1]) == "sound-stack")
+        return soundStackRun(argc, argv, QString::fromLocal8Bit(argv[2]));
     prepareMediaBackend();
     QApplication app(argc, argv);
     routeMediaMessages();
@@ -526,6 +681,12 @@ int main(int argc, char* argv[]) {
         narrationFigures(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
         return 0;
     }
+    if (argc == 2 && QByteArray(argv[1]) == "memory") {
+        const MemoryTables memory = memoryTables();
+        std::printf("\n%s\n%s\n%s", qPrintable(memory.parts), qPrintable(soundStackFigures()),
+                    qPrintable(memory.before));
+        return 0;
+    }
     if (argc == 2 && QByteArray(argv[1]) == "click") {
         clickToSoundFigures(tone);
         return 0;
@@ -533,8 +694,10 @@ int main(int argc, char* argv[]) {
     std::printf("| figure | value | baseline | ratio |\n|---|---|---|---|\n");
     startupFigures(qEnvironmentVariable("LUMO_BENCH_PROGRAM"), QStringLiteral("Xvfb + openbox"));
     clickToSoundFigures(tone);
-    memoryFigures(tone);
+    const MemoryTables memory = memoryTables();
     pageFigures();
     handlerFigures(tone);
+    std::printf("\n%s\n%s%s", qPrintable(memory.parts), qPrintable(soundStackFigures()),
+                memory.before.isEmpty() ? "" : qPrintable("\n" + memory.before));
     return 0;
 }

@@ -67,6 +67,8 @@ package)
         gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-pulseaudio; do
         echo "$depends" | grep -q "$needed" || fail "the package does not depend on $needed: $depends"
     done
+    dpkg-deb -f "$deb" Recommends | grep -q gstreamer1.0-plugins-bad ||
+        fail "the package does not recommend gstreamer1.0-plugins-bad (the light AAC decoder)"
     dpkg-deb -f "$deb" Suggests | grep -q qt6-wayland || fail "the package does not suggest qt6-wayland"
     dpkg-deb --contents "$deb" | grep ' ./usr/bin/lumo$' >/dev/null || fail "the package holds no /usr/bin/lumo"
     dpkg-deb -x "$deb" "$scratch/root"

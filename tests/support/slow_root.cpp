@@ -15,8 +15,9 @@ SlowRoot::SlowRoot(const QString& folder, double delaySeconds, Delays delays)
         return;
     }
     mirror_.setProgram(QStringLiteral(LUMO_TEST_SUPPORT_DIR "/slow-fs.py"));
+    const char* const modes[] = {"always", "once", "held"};
     mirror_.setArguments({source_.path(), folder_, QString::number(delaySeconds),
-                          delays == FirstOnly ? QStringLiteral("once") : QStringLiteral("always")});
+                          QLatin1String(modes[delays]), control_.path()});
     mirror_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     mirror_.start();
     QDeadlineTimer deadline(5000);
@@ -27,10 +28,22 @@ SlowRoot::SlowRoot(const QString& folder, double delaySeconds, Delays delays)
 }
 
 SlowRoot::~SlowRoot() {
+    release(); // a look-up still held ends with the mirror
     if (mounted())
         QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), folder_});
     mirror_.kill(); // already unmounted: nothing of it is left to tidy
     mirror_.waitForFinished(3000);
+}
+
+void SlowRoot::release() {
+    QFile(control_.filePath(QStringLiteral("released"))).open(QIODevice::WriteOnly);
+}
+
+bool SlowRoot::recorded(const QString& line) const {
+    QFile record(control_.filePath(QStringLiteral("record")));
+    if (!record.open(QIODevice::ReadOnly))
+        return false;
+    return QString::fromUtf8(record.readAll()).split(QLatin1Char('\n')).contains(line);
 }
 
 bool SlowRoot::mounted() const {

@@ -6,12 +6,18 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <set>
+#include <utility>
 
 namespace lumo::testing {
 
-void SoundRecorder::start() {
-    parec_.start(QStringLiteral("parec"), {"--device=lumo_sink.monitor", "--format=float32le", "--rate=48000",
-                                           "--channels=1", "--raw", "--latency-msec=20"});
+void SoundRecorder::start(int latencyMs) {
+    // Both channels, mixed down here: PulseAudio's own mix to mono halves
+    // their sum, PipeWire's takes it at -3 dB, so that the same sound would
+    // measure 1.41 times louder there.
+    parec_.start(QStringLiteral("parec"),
+                 {"--device=lumo_sink.monitor", "--format=float32le", "--rate=48000", "--channels=2", "--raw",
+                  QStringLiteral("--latency-msec=%1").arg(latencyMs)});
     // Recording has begun once the monitor's first bytes arrive (it sends
     // silence too); a sound asked for before then could be missed.
     if (!parec_.waitForStarted(10000) || !parec_.waitForReadyRead(10000))
@@ -20,11 +26,23 @@ void SoundRecorder::start() {
 
 qint64 SoundRecorder::samplesSoFar() {
     parec_.waitForReadyRead(0);
-    raw_ += parec_.readAllStandardOutput();
-    return raw_.size() / qint64(sizeof(float));
+    takeRecorded();
+    return qint64(samples_.size());
 }
 
-namespace {
+void SoundRecorder::takeRecorded() {
+    pending_ += parec_.readAllStandardOutput();
+    constexpr qsizetype frame = 2 * sizeof(float);
+    const qsizetype frames = pending_.size() / frame;
+    const std::size_t at = samples_.size();
+    samples_.resize(at + std::size_t(frames));
+    for (qsizetype i = 0; i < frames; ++i) {
+        float pair[2];
+        std::memcpy(pair, pending_.constData() + i * frame, frame);
+        samples_[at + std::size_t(i)] = (pair[0] + pair[1]) / 2;
+    }
+    pending_.remove(0, frames * frame);
+}
 
 double rmsOf(const float* samples, std::size_t count) {
     double energy = 0;
@@ -33,7 +51,19 @@ double rmsOf(const float* samples, std::size_t count) {
     return std::sqrt(energy / double(count));
 }
 
-} // namespace
+double amplitudeOf(const float* samples, std::size_t count, int frequency) {
+    // Goertzel: the one DFT bin of this frequency
+    const double coefficient = 2 * std::cos(2 * M_PI * frequency / SoundRecorder::kRate);
+    double previous = 0, beforePrevious = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double current = samples[i] + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+    }
+    const double power =
+        previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    return 2 * std::sqrt(std::max(power, 0.0)) / double(count);
+}
 
 qint64 SoundRecorder::waitForSound(qint64 from, int timeoutMs, double threshold) {
     constexpr qint64 window = kRate / 50;
@@ -42,7 +72,7 @@ qint64 SoundRecorder::waitForSound(qint64 from, int timeoutMs, double threshold)
     [[maybe_unused]] const bool heard = QTest::qWaitFor(
         [&] {
             const qint64 recorded = samplesSoFar();
-            const auto* samples = reinterpret_cast<const float*>(raw_.constData());
+            const float* samples = samples_.data();
             for (; next + window <= recorded; next += window) {
                 if (rmsOf(samples + next, window) > threshold) {
                     found = next;
@@ -55,6 +85,11 @@ qint64 SoundRecorder::waitForSound(qint64 from, int timeoutMs, double threshold)
     return found;
 }
 
+bool SoundRecorder::waitForRecorded(qint64 from, double seconds, int timeoutMs) {
+    const qint64 until = from + qint64(std::llround(seconds * kRate));
+    return QTest::qWaitFor([&] { return samplesSoFar() >= until; }, timeoutMs);
+}
+
 bool SoundRecorder::waitForQuiet(double seconds, int timeoutMs, double threshold) {
     constexpr qint64 window = kRate / 50;
     const qint64 quietWindows = qint64(std::ceil(seconds * kRate / window));
@@ -62,7 +97,7 @@ bool SoundRecorder::waitForQuiet(double seconds, int timeoutMs, double threshold
     return QTest::qWaitFor(
         [&] {
             const qint64 recorded = samplesSoFar();
-            const auto* samples = reinterpret_cast<const float*>(raw_.constData());
+            const float* samples = samples_.data();
             for (; next + window <= recorded; next += window) {
                 if (rmsOf(samples + next, window) > threshold)
                     lastLoud = next;
@@ -75,11 +110,9 @@ bool SoundRecorder::waitForQuiet(double seconds, int timeoutMs, double threshold
 std::vector<float> SoundRecorder::stop() {
     parec_.terminate();
     parec_.waitForFinished(3000);
-    raw_ += parec_.readAllStandardOutput();
-    std::vector<float> samples(std::size_t(raw_.size()) / sizeof(float));
-    std::memcpy(samples.data(), raw_.constData(), samples.size() * sizeof(float));
-    raw_.clear();
-    return samples;
+    takeRecorded();
+    pending_.clear();
+    return std::exchange(samples_, {});
 }
 
 SoundMeasure measure(const std::vector<float>& samples, double threshold) {
@@ -89,16 +122,12 @@ SoundMeasure measure(const std::vector<float>& samples, double threshold) {
     double energy = 0;
     std::size_t counted = 0;
     for (std::size_t start = 0, index = 0; start + window <= samples.size(); start += window, ++index) {
-        double sum = 0;
-        for (std::size_t i = start; i < start + window; ++i) {
-            sum += double(samples[i]) * samples[i];
-        }
-        const double rms = std::sqrt(sum / window);
+        const double rms = rmsOf(samples.data() + start, window);
         if (rms > threshold) {
             if (first < 0)
                 first = long(index);
             last = long(index);
-            energy += sum;
+            energy += rms * rms * double(window);
             counted += window;
         }
     }
@@ -115,24 +144,10 @@ std::vector<double> toneAmplitudes(const std::vector<float>& samples, const std:
     const std::size_t window = SoundRecorder::kRate / 10;
     std::vector<std::vector<double>> perWindow(frequencies.size());
     for (std::size_t start = 0; start + window <= samples.size(); start += window) {
-        double sum = 0;
-        for (std::size_t i = start; i < start + window; ++i)
-            sum += double(samples[i]) * samples[i];
-        if (std::sqrt(sum / window) <= threshold)
+        if (rmsOf(samples.data() + start, window) <= threshold)
             continue;
-        for (std::size_t f = 0; f < frequencies.size(); ++f) {
-            // Goertzel: the one DFT bin of this frequency
-            const double coefficient = 2 * std::cos(2 * M_PI * frequencies[f] / SoundRecorder::kRate);
-            double previous = 0, beforePrevious = 0;
-            for (std::size_t i = start; i < start + window; ++i) {
-                const double current = samples[i] + coefficient * previous - beforePrevious;
-                beforePrevious = previous;
-                previous = current;
-            }
-            const double power = previous * previous + beforePrevious * beforePrevious -
-                                 coefficient * previous * beforePrevious;
-            perWindow[f].push_back(2 * std::sqrt(std::max(power, 0.0)) / double(window));
-        }
+        for (std::size_t f = 0; f < frequencies.size(); ++f)
+            perWindow[f].push_back(amplitudeOf(samples.data() + start, window, frequencies[f]));
     }
     std::vector<double> amplitudes(frequencies.size(), 0.0);
     for (std::size_t f = 0; f < frequencies.size(); ++f) {
@@ -154,12 +169,8 @@ std::vector<double> toneAmplitudes(const std::vector<float>& samples, const std:
 SoundFlow flowOf(const std::vector<float>& samples, double threshold, std::size_t from) {
     constexpr std::size_t window = SoundFlow::kWindow;
     std::vector<double> levels;
-    for (std::size_t at = from; at + window <= samples.size(); at += window) {
-        double energy = 0;
-        for (std::size_t i = at; i < at + window; ++i)
-            energy += double(samples[i]) * samples[i];
-        levels.push_back(std::sqrt(energy / window));
-    }
+    for (std::size_t at = from; at + window <= samples.size(); at += window)
+        levels.push_back(rmsOf(samples.data() + at, window));
     const auto loud = [threshold](double level) { return level > threshold; };
     const auto first = std::find_if(levels.begin(), levels.end(), loud);
     const auto last = std::find_if(levels.rbegin(), levels.rend(), loud).base();
@@ -173,47 +184,58 @@ SoundFlow flowOf(const std::vector<float>& samples, double threshold, std::size_
     return flow;
 }
 
-namespace {
-
-// Goertzel: the amplitude of one frequency in the 5 ms window at `at`.
-double amplitudeIn(const std::vector<float>& samples, std::size_t at, int frequency) {
-    const double coefficient = 2 * std::cos(2 * M_PI * frequency / SoundRecorder::kRate);
-    double previous = 0, beforePrevious = 0;
-    for (std::size_t i = at; i < at + SoundFlow::kWindow; ++i) {
-        const double current = samples[i] + coefficient * previous - beforePrevious;
-        beforePrevious = previous;
-        previous = current;
-    }
-    const double power =
-        previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
-    return 2 * std::sqrt(std::max(power, 0.0)) / double(SoundFlow::kWindow);
-}
-
-} // namespace
-
 double toneSeconds(const std::vector<float>& samples, int frequency, double amplitude, std::size_t from,
                    double seconds) {
     constexpr std::size_t window = SoundFlow::kWindow;
     const std::size_t end = std::min(samples.size(), from + std::size_t(seconds * SoundRecorder::kRate));
     long windows = 0;
     for (std::size_t at = from; at + window <= end; at += window)
-        windows += amplitudeIn(samples, at, frequency) >= amplitude / 2 ? 1 : 0;
+        windows += amplitudeOf(samples.data() + at, window, frequency) >= amplitude / 2 ? 1 : 0;
     return double(windows) * window / SoundRecorder::kRate;
 }
 
 qint64 toneStart(const std::vector<float>& samples, int frequency, double amplitude, std::size_t from) {
-    for (std::size_t at = from; at + SoundFlow::kWindow <= samples.size(); at += SoundFlow::kWindow)
-        if (amplitudeIn(samples, at, frequency) >= amplitude / 2)
+    constexpr std::size_t window = SoundFlow::kWindow;
+    for (std::size_t at = from; at + window <= samples.size(); at += window)
+        if (amplitudeOf(samples.data() + at, window, frequency) >= amplitude / 2)
             return qint64(at);
     return -1;
 }
 
+SinkInputs sinkInputs() {
+    SinkInputs inputs;
+    for (int attempt = 0; attempt < 3 && !inputs.answered; ++attempt) {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {"list", "sink-inputs"});
+        inputs.answered = pactl.waitForFinished(10000) && pactl.exitStatus() == QProcess::NormalExit &&
+                          pactl.exitCode() == 0;
+        if (!inputs.answered) {
+            const QByteArray why = pactl.readAllStandardError().trimmed();
+            pactl.kill();
+            pactl.waitForFinished(1000);
+            if (attempt == 2)
+                qWarning("pactl list sink-inputs failed three times: %s", why.constData());
+            else
+                QTest::qWait(200); // a server busy for a moment
+            continue;
+        }
+        int stream = -1;
+        for (const QString& line :
+             QString::fromUtf8(pactl.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("Sink Input #"))) {
+                stream = line.mid(12).toInt();
+                inputs.all.insert(stream);
+            } else if (line.trimmed() == QLatin1String("Corked: no") && stream >= 0) {
+                inputs.playing.insert(stream);
+            }
+        }
+    }
+    return inputs;
+}
+
 int playingStreams() {
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {"list", "sink-inputs"});
-    pactl.waitForFinished(5000);
-    const QString listing = QString::fromUtf8(pactl.readAllStandardOutput());
-    return int(listing.count(QStringLiteral("Corked: no")));
+    const SinkInputs inputs = sinkInputs();
+    return inputs.answered ? int(inputs.playing.size()) : -1;
 }
 
 bool makeTone(const QString& path, int frequency, double seconds, double amplitude) {

@@ -4,16 +4,22 @@
 #include <QString>
 
 #include <cstddef>
+#include <set>
 #include <vector>
 
 namespace lumo::testing {
 
-// Records the private sound server's null sink (mono, 48 kHz) with parec.
+// Records the private sound server's null sink with parec: the mean of its
+// two channels, 48 kHz.
 class SoundRecorder {
 public:
     static constexpr int kRate = 48000;
 
-    void start();
+    // `latencyMs` is what parec asks of the server. The sound server runs
+    // its whole mix at the shortest latency any client asks for: 20 ms
+    // keeps the recording close to real time, for tests that time a sound
+    // against an event.
+    void start(int latencyMs = 20);
     // How many samples have been recorded so far: where a sound asked for
     // now will start at the earliest.
     qint64 samplesSoFar();
@@ -24,12 +30,25 @@ public:
     // Wait until sound has been heard and the last `seconds` of the
     // recording are quiet; false at the deadline.
     bool waitForQuiet(double seconds, int timeoutMs = 15000, double threshold = 0.002);
+    // Wait until the recording reaches `seconds` past sample `from`: where
+    // a sound that went on would have been heard; false at the deadline.
+    bool waitForRecorded(qint64 from, double seconds, int timeoutMs = 15000);
     std::vector<float> stop(); // samples from -1 to 1
 
 private:
+    void takeRecorded();
+
     QProcess parec_;
-    QByteArray raw_;
+    QByteArray pending_;         // bytes of a frame not whole yet
+    std::vector<float> samples_; // the two channels' mean
 };
+
+// The root mean square of `count` samples: one window's level.
+double rmsOf(const float* samples, std::size_t count);
+// The amplitude of a sine of `frequency` in `count` samples (Goertzel: the
+// one DFT bin of that frequency). Frequencies whose periods fit the window a
+// whole number of times do not leak into one another.
+double amplitudeOf(const float* samples, std::size_t count, int frequency);
 
 struct SoundMeasure {
     double rms = 0;             // over the sounding part
@@ -73,7 +92,19 @@ double toneSeconds(const std::vector<float>& samples, int frequency, double ampl
 // more, in the 5 ms windows from sample `from` on; -1 where it never does.
 qint64 toneStart(const std::vector<float>& samples, int frequency, double amplitude, std::size_t from);
 
-// How many streams play into the sink right now and are not paused.
+// The streams into the sink right now, by the sound server's number for
+// each (a new stream gets a new number; PipeWire may give a number again
+// much later): all of them, and those that are not paused. A server that
+// did not answer (pactl failed three times) is not one without streams:
+// `answered` says which.
+struct SinkInputs {
+    std::set<int> all;
+    std::set<int> playing;
+    bool answered = false;
+};
+SinkInputs sinkInputs();
+// How many of them are not paused; -1 when the server did not answer, so
+// that a wait for silence, or for a count, goes on.
 int playingStreams();
 
 // Writes a tone of the given frequency and length as AAC in MPEG-4 (ffmpeg).

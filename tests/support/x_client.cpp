@@ -1,9 +1,12 @@
 #include "support/x_client.h"
 
 #include <QProcess>
+#include <QStringList>
+#include <QTest>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -77,6 +80,28 @@ std::vector<XClient::Window> XClient::stacking() const {
     const QByteArray value = property(root_, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
     const auto* windows = reinterpret_cast<const Window*>(value.constData());
     return std::vector<Window>(windows, windows + value.size() / qsizetype(sizeof(Window)));
+}
+
+std::vector<XClient::Window> XClient::shown() const {
+    std::vector<Window> windows;
+    for (Window window : stacking())
+        if (viewable(window))
+            windows.push_back(window);
+    return windows;
+}
+
+XClient::Window XClient::waitForNewWindow(const std::vector<Window>& before, int deadlineMs) const {
+    Window found = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+            found = 0;
+            for (Window window : shown())
+                if (std::find(before.begin(), before.end(), window) == before.end())
+                    found = window;
+            return found != 0 && active() == found;
+        },
+        deadlineMs);
+    return found;
 }
 
 XClient::Window XClient::active() const {
@@ -190,6 +215,13 @@ void XClient::click(QPoint at) const {
 
 void XClient::key(const QString& keys) const {
     runXdotool(display_, {"key", keys});
+}
+
+QString describe(const QList<QByteArray>& names) {
+    QStringList list;
+    for (const QByteArray& name : names)
+        list << QString::fromLatin1(name);
+    return list.join(' ');
 }
 
 } // namespace lumo::testing

@@ -30,7 +30,12 @@ public:
 
     // The window manager's managed windows, bottom to top.
     std::vector<Window> stacking() const;
+    // Those of them that are on the screen, bottom to top.
+    std::vector<Window> shown() const;
     Window active() const;
+    // Waits until a window that is not in before is shown and active, and
+    // gives it; none when no such window comes by the deadline.
+    Window waitForNewWindow(const std::vector<Window>& before, int deadlineMs) const;
 
     QByteArray title(Window window) const;                 // _NET_WM_NAME, or WM_NAME
     QList<QByteArray> states(Window window) const;         // _NET_WM_STATE atom names
@@ -62,5 +67,8 @@ private:
     xcb_connection_t* connection_ = nullptr;
     Window root_ = 0;
 };
+
+// Atom names on one line, for a failure's message.
+QString describe(const QList<QByteArray>& names);
 
 } // namespace lumo::testing

@@ -7,8 +7,9 @@
 //   window KIND id=N platform=P exposed=1 maximised=0 title="T" client=x,y,w,h frame=x,y,w,h screen=x,y,w,h
 // (N the native window, screen the screen's available area)
 // and at last "tour done", before the exit box is answered.
+#include "support/inside_hands.h"
+
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QScreen>
@@ -20,14 +21,9 @@
 #include <functional>
 #include <vector>
 
-namespace {
+using namespace lumo::testing;
 
-QWidget* shownWindow(const QString& kind) {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->objectName() == kind && window->isVisible())
-            return window;
-    return nullptr;
-}
+namespace {
 
 QString rect(const QRect& r) {
     return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -114,22 +110,6 @@ private:
         if (!window || !window->windowHandle() || !window->windowHandle()->isExposed())
             return false;
         report(*window);
-        return true;
-    }
-    static bool click(const QString& kind, const char* control) {
-        QWidget* window = shownWindow(kind);
-        auto* button = window ? window->findChild<QAbstractButton*>(QLatin1String(control)) : nullptr;
-        if (!button)
-            return false;
-        button->click();
-        return true;
-    }
-    static bool trigger(const char* entry) {
-        QWidget* main = shownWindow(QStringLiteral("Form1"));
-        auto* action = main ? main->findChild<QAction*>(QLatin1String(entry)) : nullptr;
-        if (!action)
-            return false;
-        action->trigger();
         return true;
     }
     // The kind of the one page that is shown; empty when none is.

@@ -1,0 +1,155 @@
+#include "media/pipeline_tuning.h"
+
+#if defined(LUMO_HAVE_GSTREAMER)
+#include <gst/gst.h>
+
+#include <QByteArray>
+
+#include <cstring>
+#endif
+
+#include <atomic>
+
+namespace lumo {
+namespace {
+
+// New audio outputs and the keeper's tries, one at a time, until the keeper
+// holds the loop; from then on the loop is never ended, and new outputs need
+// not wait for one another.
+std::mutex newOutputs;
+std::atomic<bool> loopHeld = false;
+
+#if defined(LUMO_HAVE_GSTREAMER)
+
+// The selector's "active-segment" mode: it passes the one audio track on
+// without claiming to be live.
+constexpr gint kSyncToActiveSegment = 0;
+
+// Without the live claim, a sample is due as soon as the pipeline plays.
+// On a busy machine the sink can then meet the first samples late and drop
+// them, which cuts the start of a word; this small offset lets it have them
+// in time. The sink's own buffer stays at GStreamer's 200 ms, which the
+// sound server needs to play on without gaps while both cores are busy.
+constexpr gint64 kSinkOffsetNanoseconds = 30 * GST_MSECOND;
+
+bool tuningWanted() {
+    return qgetenv("QT_MEDIA_BACKEND") == "gstreamer";
+}
+
+bool madeBy(GstElement* element, const char* factoryName) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    return factory && std::strcmp(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), factoryName) == 0;
+}
+
+bool hasProperty(GstElement* element, const char* name) {
+    return g_object_class_find_property(G_OBJECT_GET_CLASS(element), name) != nullptr;
+}
+
+bool isAudioSink(GstElement* element) {
+    // GstAudioBaseSink and its kin: a sink with a ring buffer
+    return GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK) && hasProperty(element, "buffer-time") &&
+           hasProperty(element, "ts-offset");
+}
+
+// Gives a PulseAudio sink a client name that no other sink has, so that
+// GStreamer makes it a server connection that no other sink shares.
+void giveConnectionOfItsOwn(GstElement* sink) {
+    gchar* shared = nullptr;
+    g_object_get(sink, "client-name", &shared, nullptr);
+    QByteArray own = shared ? QByteArray(shared) : QByteArrayLiteral("lumo");
+    g_free(shared);
+    own.append(" (idle)");
+    g_object_set(sink, "client-name", own.constData(), nullptr);
+}
+
+// A player here never seeks: each pass is a new player from the start. Qt
+// seeks all the same as it opens a file, from the media thread, while the
+// file's stream thread may be connecting the player's audio output; the seek
+// then holds the output while it waits for that thread, which waits for the
+// output, and the root is silent for good. Stopped at the audio sink, such a
+// seek goes no further than the sink.
+GstPadProbeReturn dropSeek(GstPad*, GstPadProbeInfo* info, gpointer) {
+    GstEvent* event = gst_pad_probe_info_get_event(info);
+    return event && GST_EVENT_TYPE(event) == GST_EVENT_SEEK ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+}
+
+void stopSeeksAt(GstElement* sink) {
+    if (GstPad* pad = gst_element_get_static_pad(sink, "sink")) {
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, dropSeek, nullptr, nullptr);
+        gst_object_unref(pad);
+    }
+}
+
+gboolean onElementAdded(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+    if (count < 2)
+        return TRUE;
+    GObject* object = static_cast<GObject*>(g_value_get_object(&values[1]));
+    if (!object || !GST_IS_ELEMENT(object))
+        return TRUE;
+    GstElement* element = GST_ELEMENT(object);
+    if (madeBy(element, "input-selector") && hasProperty(element, "sync-mode"))
+        g_object_set(element, "sync-mode", kSyncToActiveSegment, nullptr);
+    else if (isAudioSink(element)) {
+        g_object_set(element, "ts-offset", kSinkOffsetNanoseconds, nullptr);
+        stopSeeksAt(element);
+    }
+    return TRUE; // stay installed
+}
+
+// The idle sink that holds the shared main loop, ready for the rest of the
+// run; null until one could be made ready. Only with newOutputs locked.
+GstElement* loopKeeper = nullptr;
+
+void holdSharedLoop() {
+    if (loopKeeper || !tuningWanted())
+        return;
+    GstElement* sink = gst_element_factory_make("pulsesink", nullptr);
+    if (!sink)
+        return;
+    gst_object_ref_sink(sink);
+    // Its connection is never shared: after the server restarts it is dead,
+    // and the players' sinks, which share one connection among themselves
+    // while any of them lives, would be handed it for the rest of the run.
+    giveConnectionOfItsOwn(sink);
+    // Ready: the loop is held and the server answered; no stream is opened,
+    // so nothing plays and nothing is counted as playing.
+    if (gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+        gst_element_set_state(sink, GST_STATE_NULL);
+        gst_object_unref(sink);
+        return;
+    }
+    loopKeeper = sink;
+    loopHeld = true;
+}
+
+#endif
+
+} // namespace
+
+void tuneEveryPipeline() {
+#if defined(LUMO_HAVE_GSTREAMER)
+    if (!tuningWanted())
+        return;
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        gst_init(nullptr, nullptr);
+        const guint signal = g_signal_lookup("element-added", GST_TYPE_BIN);
+        g_signal_add_emission_hook(signal, 0, onElementAdded, nullptr, nullptr);
+    });
+    const std::lock_guard lock(newOutputs);
+    holdSharedLoop();
+#endif
+}
+
+NewAudioOutputGuard::NewAudioOutputGuard() {
+    if (loopHeld)
+        return;
+    lock_ = std::unique_lock(newOutputs);
+#if defined(LUMO_HAVE_GSTREAMER)
+    holdSharedLoop();
+#endif
+}
+
+NewAudioOutputGuard::~NewAudioOutputGuard() = default;
+
+} // namespace lumo
