@@ -1,6 +1,7 @@
 #include "media/pipeline_tuning.h"
 
 #if defined(LUMO_HAVE_GSTREAMER)
+#include <gst/audio/audio.h>
 #include <gst/gst.h>
 
 #include <QByteArray>
@@ -80,6 +81,106 @@ void stopSeeksAt(GstElement* sink) {
     }
 }
 
+// Silence after a sound's last sample. The sink reports the end once its
+// clock says the last sample has played, and the player then pauses, which
+// drops whatever the sound server still holds. The servers report their
+// delay a little short (by some 20 ms on PulseAudio, up to 50 ms on
+// PipeWire's PulseAudio service), and the end of the last word went
+// unheard; now only silence is dropped.
+constexpr GstClockTime kTailSilence = 150 * GST_MSECOND;
+
+// Where the sound a sink was given ends, in stream time.
+struct SoundEnd {
+    GstClockTime at = GST_CLOCK_TIME_NONE;
+};
+
+GstBuffer* silenceAt(GstPad* pad, GstClockTime at) {
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        return nullptr;
+    GstAudioInfo format;
+    const bool known = gst_audio_info_from_caps(&format, caps);
+    gst_caps_unref(caps);
+    if (!known || GST_AUDIO_INFO_RATE(&format) <= 0 || GST_AUDIO_INFO_BPF(&format) <= 0)
+        return nullptr;
+    const guint64 frames =
+        gst_util_uint64_scale(kTailSilence, guint64(GST_AUDIO_INFO_RATE(&format)), GST_SECOND);
+    const gsize bytes = gsize(frames) * gsize(GST_AUDIO_INFO_BPF(&format));
+    GstBuffer* silence = gst_buffer_new_allocate(nullptr, bytes, nullptr);
+    GstMapInfo map;
+    if (!silence || !gst_buffer_map(silence, &map, GST_MAP_WRITE)) {
+        if (silence)
+            gst_buffer_unref(silence);
+        return nullptr;
+    }
+    gst_audio_format_info_fill_silence(format.finfo, map.data, map.size);
+    gst_buffer_unmap(silence, &map);
+    GST_BUFFER_PTS(silence) = at;
+    GST_BUFFER_DURATION(silence) =
+        gst_util_uint64_scale(frames, GST_SECOND, guint64(GST_AUDIO_INFO_RATE(&format)));
+    return silence;
+}
+
+// The segment a sink plays, ending later by the silence's length: the sink
+// drops what lies past a segment's end, and a file's segment ends where its
+// sound does. Null where the segment has no end.
+GstEvent* segmentWithRoomForSilence(GstEvent* event) {
+    const GstSegment* segment = nullptr;
+    gst_event_parse_segment(event, &segment);
+    if (!segment || segment->format != GST_FORMAT_TIME || !GST_CLOCK_TIME_IS_VALID(segment->stop))
+        return nullptr;
+    GstSegment longer;
+    gst_segment_copy_into(segment, &longer);
+    longer.stop += kTailSilence;
+    GstEvent* replacement = gst_event_new_segment(&longer);
+    gst_event_set_seqnum(replacement, gst_event_get_seqnum(event));
+    return replacement;
+}
+
+GstPadProbeReturn followEndWithSilence(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    SoundEnd& end = *static_cast<SoundEnd*>(data);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        const GstBuffer* buffer = gst_pad_probe_info_get_buffer(info);
+        if (GST_BUFFER_PTS_IS_VALID(buffer) && GST_BUFFER_DURATION_IS_VALID(buffer))
+            end.at = GST_BUFFER_PTS(buffer) + GST_BUFFER_DURATION(buffer);
+        return GST_PAD_PROBE_OK;
+    }
+    GstEvent* event = gst_pad_probe_info_get_event(info);
+    switch (GST_EVENT_TYPE(event)) {
+    case GST_EVENT_EOS:
+        if (GST_CLOCK_TIME_IS_VALID(end.at)) {
+            GstBuffer* silence = silenceAt(pad, end.at);
+            end.at = GST_CLOCK_TIME_NONE;
+            if (silence)
+                gst_pad_chain(pad, silence); // the sink's own streaming thread, before the end
+        }
+        break;
+    case GST_EVENT_SEGMENT:
+        end.at = GST_CLOCK_TIME_NONE;
+        if (GstEvent* longer = segmentWithRoomForSilence(event)) {
+            gst_event_unref(event);
+            GST_PAD_PROBE_INFO_DATA(info) = longer;
+        }
+        break;
+    case GST_EVENT_FLUSH_STOP:
+    case GST_EVENT_STREAM_START:
+        end.at = GST_CLOCK_TIME_NONE;
+        break;
+    default:
+        break;
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+void endSoundsWithSilence(GstElement* sink) {
+    if (GstPad* pad = gst_element_get_static_pad(sink, "sink")) {
+        gst_pad_add_probe(
+            pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+            followEndWithSilence, new SoundEnd, [](gpointer data) { delete static_cast<SoundEnd*>(data); });
+        gst_object_unref(pad);
+    }
+}
+
 gboolean onElementAdded(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
     if (count < 2)
         return TRUE;
@@ -92,6 +193,7 @@ gboolean onElementAdded(GSignalInvocationHint*, guint count, const GValue* value
     else if (isAudioSink(element)) {
         g_object_set(element, "ts-offset", kSinkOffsetNanoseconds, nullptr);
         stopSeeksAt(element);
+        endSoundsWithSilence(element);
     }
     return TRUE; // stay installed
 }

@@ -35,6 +35,13 @@ namespace lumo {
 //   keeps the dead connection for its root's and the others' new sinks
 //   until it ends).
 //
+// - Every sound is followed by 150 ms of silence before the sink is told it
+//   has ended, and its segment ends that much later. The player pauses as
+//   soon as the sink reports the end, and the sound server drops what it
+//   still holds then; servers report their delay a little short, and the
+//   end of the last word went unheard. A further pass starts that much
+//   later.
+//
 // - A seek goes no further up than the audio sink. The players never seek
 //   (each pass is a new player from the start), but Qt does as it opens a
 //   file, and a seek that meets the file's stream thread while that thread

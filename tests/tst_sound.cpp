@@ -982,6 +982,36 @@ private Q_SLOTS:
         }
     }
 
+    // Nor is the end of the last word: a narration that ends in a tone of
+    // its own is heard to its last sample, though the player stops as soon
+    // as it has been told the sound is over.
+    void theLastWordIsHeardToItsEnd_data() {
+        busyOrIdle();
+    }
+    void theLastWordIsHeardToItsEnd() {
+        QFETCH(bool, busy);
+        Fixture fixture;
+        constexpr int kBody = 600, kEnd = 2000; // Hz, on the 5 ms windows' bins
+        // 100 ms of the end tone are encoded; the decoder leaves out the
+        // encoder's last frame (1024 samples, 21 ms), so 79 ms reach the sink.
+        QVERIFY(makeToneWithLead(fixture.file(0), kBody, 0.412, kEnd, 0.512));
+        constexpr double kWholeEndSeconds = 0.07; // 79 ms, less the 5 ms windows' edges
+        PlayerTrio trio(kFullOnce, fixture.roots(), factory);
+        const BusyLoops loops(busy);
+        for (int run = 0; run < 10; ++run) {
+            SoundRecorder recorder;
+            recorder.start(kListenerLatencyMs);
+            trio.play(kFile);
+            QVERIFY(recorder.waitForQuiet(0.2));
+            const std::vector<float> samples = recorder.stop();
+            const SoundFlow flow = flowOf(samples, 0.05);
+            QVERIFY(flow.heard);
+            const double end = toneSeconds(samples, kEnd, 0.5, flow.firstSample, 1.0);
+            QVERIFY2(end >= kWholeEndSeconds,
+                     qPrintable(QStringLiteral("run %1: %2 s of the last 79 ms heard").arg(run).arg(end)));
+        }
+    }
+
     // The start-up sound's passes: each one whole, without a gap inside it.
     void passesFlowWithoutDropouts() {
         Fixture fixture;
