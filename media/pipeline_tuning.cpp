@@ -29,9 +29,11 @@ constexpr gint kSyncToActiveSegment = 0;
 // Without the live claim, a sample is due as soon as the pipeline plays.
 // On a busy machine the sink can then meet the first samples late and drop
 // them, which cuts the start of a word; this small offset lets it have them
-// in time. The sink's own buffer stays at GStreamer's 200 ms, which the
-// sound server needs to play on without gaps while both cores are busy.
-constexpr gint64 kSinkOffsetNanoseconds = 30 * GST_MSECOND;
+// in time. With 30 ms, three programs busy on two cores still cut 10 to
+// 15 ms off a word's start now and then; 50 ms has not been seen to. The
+// sink's own buffer stays at GStreamer's 200 ms, which the sound server
+// needs to play on without gaps while both cores are busy.
+constexpr gint64 kSinkOffsetNanoseconds = 50 * GST_MSECOND;
 
 bool tuningWanted() {
     return qgetenv("QT_MEDIA_BACKEND") == "gstreamer";
@@ -89,7 +91,7 @@ void stopSeeksAt(GstElement* sink) {
 // unheard; now only silence is dropped.
 constexpr GstClockTime kTailSilence = 150 * GST_MSECOND;
 
-// Where the sound a sink was given ends, in stream time.
+// Where the sound a sink was given ends, as its buffers are stamped.
 struct SoundEnd {
     GstClockTime at = GST_CLOCK_TIME_NONE;
 };
@@ -162,8 +164,7 @@ GstPadProbeReturn followEndWithSilence(GstPad* pad, GstPadProbeInfo* info, gpoin
             GST_PAD_PROBE_INFO_DATA(info) = longer;
         }
         break;
-    case GST_EVENT_FLUSH_STOP:
-    case GST_EVENT_STREAM_START:
+    case GST_EVENT_STREAM_START: // a flush is always followed by a new segment
         end.at = GST_CLOCK_TIME_NONE;
         break;
     default:

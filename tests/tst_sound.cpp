@@ -956,46 +956,43 @@ private Q_SLOTS:
         QCOMPARE(flow.gaps, 0L);
     }
 
-    // The start of a word is never lost: a narration whose first 50 ms are
-    // a tone of their own is heard with those 50 ms whole.
-    void theFirstFiftyMillisecondsAreHeard_data() {
-        busyOrIdle();
-    }
-    void theFirstFiftyMillisecondsAreHeard() {
-        QFETCH(bool, busy);
-        Fixture fixture;
-        constexpr int kLead = 2000, kRest = 600; // Hz, on the 5 ms windows' bins
-        QVERIFY(makeToneWithLead(fixture.file(1), kLead, 0.05, kRest, 0.5));
-        PlayerTrio trio(kFullOnce, fixture.roots(), factory);
-        const BusyLoops loops(busy);
-        for (int run = 0; run < 10; ++run) {
-            SoundRecorder recorder;
-            recorder.start(kListenerLatencyMs);
-            trio.play(kFile);
-            QVERIFY(recorder.waitForQuiet(0.2));
-            const std::vector<float> samples = recorder.stop();
-            const SoundFlow flow = flowOf(samples, 0.05);
-            QVERIFY(flow.heard);
-            const double lead = toneSeconds(samples, kLead, 0.5, flow.firstSample, 0.1);
-            QVERIFY2(lead >= kWholeLeadSeconds,
-                     qPrintable(QStringLiteral("run %1: %2 s of the first 50 ms heard").arg(run).arg(lead)));
+    // Neither edge of a word is lost: a narration that begins, or ends, with
+    // a tone of its own is heard with that tone whole. The end is reported
+    // as soon as the sink's clock says the last sample has played, and the
+    // player then stops, whatever the sound server still holds.
+    void bothEdgesOfAWordAreHeard_data() {
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<int>("firstFrequency");
+        QTest::addColumn<double>("firstSeconds");
+        QTest::addColumn<int>("secondFrequency");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<int>("edgeFrequency");
+        QTest::addColumn<double>("edgeFrom"); // seconds after the sound is first heard
+        QTest::addColumn<double>("wholeEdgeSeconds");
+        constexpr int kEdge = 2000, kBody = 600; // Hz, on the 5 ms windows' bins
+        for (const bool busy : {false, true}) {
+            const char* load = busy ? "both cores busy" : "idle";
+            QTest::addRow("first 50 ms, %s", load)
+                << busy << kEdge << 0.05 << kBody << 0.5 << kEdge << 0.0 << kWholeLeadSeconds;
+            // The last 100 ms: GStreamer's MPEG-4 reader ends one AAC frame
+            // (1024 samples, 21 ms) short of the encoded end, with either
+            // decoder (ffmpeg's own gives it all), so 79 ms of it reach
+            // the sink; at least 70 of them fill whole 5 ms windows.
+            QTest::addRow("last 100 ms, %s", load)
+                << busy << kBody << 0.412 << kEdge << 0.512 << kEdge << 0.3 << 0.07;
         }
     }
-
-    // Nor is the end of the last word: a narration that ends in a tone of
-    // its own is heard to its last sample, though the player stops as soon
-    // as it has been told the sound is over.
-    void theLastWordIsHeardToItsEnd_data() {
-        busyOrIdle();
-    }
-    void theLastWordIsHeardToItsEnd() {
+    void bothEdgesOfAWordAreHeard() {
         QFETCH(bool, busy);
+        QFETCH(int, firstFrequency);
+        QFETCH(double, firstSeconds);
+        QFETCH(int, secondFrequency);
+        QFETCH(double, seconds);
+        QFETCH(int, edgeFrequency);
+        QFETCH(double, edgeFrom);
+        QFETCH(double, wholeEdgeSeconds);
         Fixture fixture;
-        constexpr int kBody = 600, kEnd = 2000; // Hz, on the 5 ms windows' bins
-        // 100 ms of the end tone are encoded; the decoder leaves out the
-        // encoder's last frame (1024 samples, 21 ms), so 79 ms reach the sink.
-        QVERIFY(makeToneWithLead(fixture.file(0), kBody, 0.412, kEnd, 0.512));
-        constexpr double kWholeEndSeconds = 0.07; // 79 ms, less the 5 ms windows' edges
+        QVERIFY(makeToneWithLead(fixture.file(1), firstFrequency, firstSeconds, secondFrequency, seconds));
         PlayerTrio trio(kFullOnce, fixture.roots(), factory);
         const BusyLoops loops(busy);
         for (int run = 0; run < 10; ++run) {
@@ -1006,9 +1003,13 @@ private Q_SLOTS:
             const std::vector<float> samples = recorder.stop();
             const SoundFlow flow = flowOf(samples, 0.05);
             QVERIFY(flow.heard);
-            const double end = toneSeconds(samples, kEnd, 0.5, flow.firstSample, 1.0);
-            QVERIFY2(end >= kWholeEndSeconds,
-                     qPrintable(QStringLiteral("run %1: %2 s of the last 79 ms heard").arg(run).arg(end)));
+            const std::size_t edgeAt = flow.firstSample + std::size_t(edgeFrom * SoundRecorder::kRate);
+            const double edge = toneSeconds(samples, edgeFrequency, 0.5, edgeAt, 0.3);
+            QVERIFY2(edge >= wholeEdgeSeconds,
+                     qPrintable(QStringLiteral("run %1: %2 s of the edge heard, %3 s whole")
+                                    .arg(run)
+                                    .arg(edge)
+                                    .arg(wholeEdgeSeconds)));
         }
     }
 
