@@ -381,6 +381,9 @@ void narrationFigures(const QString& option, int runs) {
                     silent > 0 ? qPrintable(QStringLiteral(" %1 runs not heard at all |").arg(silent)) : "");
         std::fflush(stdout);
     }
+    // The last page closed goes at the next turn of the event loop; the
+    // engine below must not end before its players have.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // --- Resident memory of the real program, from its /proc/PID/smaps, under
