@@ -85,10 +85,10 @@ void stopSeeksAt(GstElement* sink) {
 
 // Silence after a sound's last sample. The sink reports the end once its
 // clock says the last sample has played, and the player then pauses, which
-// drops whatever the sound server still holds. The servers report their
-// delay a little short (by some 20 ms on PulseAudio, up to 50 ms on
-// PipeWire's PulseAudio service), and the end of the last word went
-// unheard; now only silence is dropped.
+// drops whatever the sound server still holds. That end comes early: the
+// servers report their delay a little short, and the sink's offset above is
+// not waited out. 20 to 50 ms of the last word went unheard, more with a
+// longer offset; now only silence is dropped.
 constexpr GstClockTime kTailSilence = 150 * GST_MSECOND;
 
 // Where the sound a sink was given ends, as its buffers are stamped.

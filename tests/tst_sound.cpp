@@ -134,6 +134,9 @@ constexpr int kPatienceMs = 30000;
 // virtual machine its server then wakes too late now and then, and the gaps
 // heard are the server's. They need no timing against an event.
 constexpr int kListenerLatencyMs = 100;
+// The tone that marks the edge of a word, where the tests listen for it (Hz,
+// on the 5 ms windows' bins).
+constexpr int kEdge = 2000;
 
 // Waits until `streams` play at once.
 bool waitUntilPlaying(int streams) {
@@ -966,20 +969,20 @@ private Q_SLOTS:
         QTest::addColumn<double>("firstSeconds");
         QTest::addColumn<int>("secondFrequency");
         QTest::addColumn<double>("seconds");
-        QTest::addColumn<int>("edgeFrequency");
-        QTest::addColumn<double>("edgeFrom"); // seconds after the sound is first heard
+        QTest::addColumn<double>("listenSeconds"); // for the edge tone, from the first sound heard
         QTest::addColumn<double>("wholeEdgeSeconds");
-        constexpr int kEdge = 2000, kBody = 600; // Hz, on the 5 ms windows' bins
+        constexpr int kBody = 600; // Hz, on the 5 ms windows' bins, as kEdge
         for (const bool busy : {false, true}) {
             const char* load = busy ? "both cores busy" : "idle";
             QTest::addRow("first 50 ms, %s", load)
-                << busy << kEdge << 0.05 << kBody << 0.5 << kEdge << 0.0 << kWholeLeadSeconds;
-            // The last 100 ms: GStreamer's MPEG-4 reader ends one AAC frame
-            // (1024 samples, 21 ms) short of the encoded end, with either
-            // decoder (ffmpeg's own gives it all), so 79 ms of it reach
-            // the sink; at least 70 of them fill whole 5 ms windows.
-            QTest::addRow("last 100 ms, %s", load)
-                << busy << kBody << 0.412 << kEdge << 0.512 << kEdge << 0.3 << 0.07;
+                << busy << kEdge << 0.05 << kBody << 0.5 << 0.1 << kWholeLeadSeconds;
+            // The last 100 ms. GStreamer's playback of an MPEG-4 file ends one
+            // AAC frame (1024 samples, 21 ms) short of the encoded end, with
+            // either decoder (faad alone loses one more at the start, which
+            // the engine puts back); ffmpeg's own decoding gives it all. So
+            // 79 ms of it reach the sink, at least 70 of them in whole 5 ms
+            // windows.
+            QTest::addRow("last 100 ms, %s", load) << busy << kBody << 0.412 << kEdge << 0.512 << 1.0 << 0.07;
         }
     }
     void bothEdgesOfAWordAreHeard() {
@@ -988,8 +991,7 @@ private Q_SLOTS:
         QFETCH(double, firstSeconds);
         QFETCH(int, secondFrequency);
         QFETCH(double, seconds);
-        QFETCH(int, edgeFrequency);
-        QFETCH(double, edgeFrom);
+        QFETCH(double, listenSeconds);
         QFETCH(double, wholeEdgeSeconds);
         Fixture fixture;
         QVERIFY(makeToneWithLead(fixture.file(1), firstFrequency, firstSeconds, secondFrequency, seconds));
@@ -1003,8 +1005,7 @@ private Q_SLOTS:
             const std::vector<float> samples = recorder.stop();
             const SoundFlow flow = flowOf(samples, 0.05);
             QVERIFY(flow.heard);
-            const std::size_t edgeAt = flow.firstSample + std::size_t(edgeFrom * SoundRecorder::kRate);
-            const double edge = toneSeconds(samples, edgeFrequency, 0.5, edgeAt, 0.3);
+            const double edge = toneSeconds(samples, kEdge, 0.5, flow.firstSample, listenSeconds);
             QVERIFY2(edge >= wholeEdgeSeconds,
                      qPrintable(QStringLiteral("run %1: %2 s of the edge heard, %3 s whole")
                                     .arg(run)
