@@ -1,6 +1,8 @@
 #include "media/pipeline_tuning.h"
 
 #if defined(LUMO_HAVE_GSTREAMER)
+#include "media/segment_change.h"
+
 #include <gst/audio/audio.h>
 #include <gst/gst.h>
 
@@ -123,20 +125,14 @@ GstBuffer* silenceAt(GstPad* pad, GstClockTime at) {
     return silence;
 }
 
-// The segment a sink plays, ending later by the silence's length: the sink
+// The segment a sink plays ends later by the silence's length: the sink
 // drops what lies past a segment's end, and a file's segment ends where its
-// sound does. Null where the segment has no end.
-GstEvent* segmentWithRoomForSilence(GstEvent* event) {
-    const GstSegment* segment = nullptr;
-    gst_event_parse_segment(event, &segment);
-    if (!segment || segment->format != GST_FORMAT_TIME || !GST_CLOCK_TIME_IS_VALID(segment->stop))
-        return nullptr;
-    GstSegment longer;
-    gst_segment_copy_into(segment, &longer);
-    longer.stop += kTailSilence;
-    GstEvent* replacement = gst_event_new_segment(&longer);
-    gst_event_set_seqnum(replacement, gst_event_get_seqnum(event));
-    return replacement;
+// sound does.
+bool makeRoomForSilence(GstSegment& segment) {
+    if (!GST_CLOCK_TIME_IS_VALID(segment.stop))
+        return false;
+    segment.stop += kTailSilence;
+    return true;
 }
 
 GstPadProbeReturn followEndWithSilence(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
@@ -159,10 +155,7 @@ GstPadProbeReturn followEndWithSilence(GstPad* pad, GstPadProbeInfo* info, gpoin
         break;
     case GST_EVENT_SEGMENT:
         end.at = GST_CLOCK_TIME_NONE;
-        if (GstEvent* longer = segmentWithRoomForSilence(event)) {
-            gst_event_unref(event);
-            GST_PAD_PROBE_INFO_DATA(info) = longer;
-        }
+        changeSegment(info, makeRoomForSilence);
         break;
     case GST_EVENT_STREAM_START: // a flush is always followed by a new segment
         end.at = GST_CLOCK_TIME_NONE;

@@ -1,6 +1,8 @@
 #include "media/sound_stack_footprint.h"
 
 #if defined(LUMO_HAVE_GSTREAMER)
+#include "media/segment_change.h"
+
 #include <gst/gst.h>
 
 #include <QByteArray>
@@ -42,21 +44,16 @@ GstPadProbeReturn onFaadInput(GstPad*, GstPadProbeInfo* info, gpointer data) {
     }
     if (GST_EVENT_TYPE(event) != GST_EVENT_SEGMENT || timeline->rate <= 0)
         return GST_PAD_PROBE_OK;
-    const GstSegment* given = nullptr;
-    gst_event_parse_segment(event, &given);
     const guint64 frame = gst_util_uint64_scale(kAacFrameSamples, GST_SECOND, guint64(timeline->rate));
-    if (given->format != GST_FORMAT_TIME || given->start < frame)
-        return GST_PAD_PROBE_OK; // no priming to skip: nothing of the sound is cut
-    GstSegment segment;
-    gst_segment_copy_into(given, &segment);
-    segment.start -= frame;
-    segment.position = segment.position >= frame ? segment.position - frame : 0;
-    if (GST_CLOCK_TIME_IS_VALID(segment.stop) && segment.stop >= frame)
-        segment.stop -= frame;
-    GstEvent* moved = gst_event_new_segment(&segment);
-    gst_event_set_seqnum(moved, gst_event_get_seqnum(event));
-    gst_event_unref(event);
-    GST_PAD_PROBE_INFO_DATA(info) = moved;
+    changeSegment(info, [frame](GstSegment& segment) {
+        if (segment.start < frame)
+            return false; // no priming to skip: nothing of the sound is cut
+        segment.start -= frame;
+        segment.position = segment.position >= frame ? segment.position - frame : 0;
+        if (GST_CLOCK_TIME_IS_VALID(segment.stop) && segment.stop >= frame)
+            segment.stop -= frame;
+        return true;
+    });
     return GST_PAD_PROBE_OK;
 }
 
