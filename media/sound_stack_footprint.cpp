@@ -19,42 +19,111 @@ namespace {
 // Decoders that can take the place of a heavier one of the same rank.
 constexpr const char* kPreferredDecoders[] = {"faad"};
 
-// faad2 gives nothing back for an AAC stream's first frame, and GStreamer's
-// faad element then stamps every later frame with the time of the frame
-// before it. An MPEG-4 file's edit list starts the sound one frame in (the
-// encoder's priming), so the first frame of real sound would fall before the
-// start and be cut: the first 21 ms of every word. The decoder is told that
-// its stream starts one frame earlier, which puts each sample back where it
-// belongs on the timeline.
-constexpr guint64 kAacFrameSamples = 1024; // AAC-LC, as every book's file
-
+// faad2 gives nothing back for the first frame it decodes (its output lags
+// its input by one frame), and GStreamer's faad element stamps each sample
+// from where the stream began, so every sample comes out one frame early.
+// An MPEG-4 file's edit list starts the sound a little way in (the
+// encoder's priming), and the element itself drops what falls before that
+// start: the first 21 ms or more of every word. How long that frame is
+// depends on the encoding (1024 samples of AAC-LC, 2048 at the output rate
+// of HE-AAC, none at all for the low-delay kinds), so the lag is read off
+// faad itself: the input buffer that brought its first output, against the
+// time that output was stamped with. The element is given a segment that
+// starts at the stream's start, so that it drops nothing; every sample it
+// gives is moved on by the lag, back where it belongs, and the file's own
+// segment goes on downstream, where the sink cuts what lies outside it.
+// (GStreamer 1.22: ext/faad/gstfaad.c, gst_faad_handle_frame;
+// gst-libs/gst/audio/gstaudiodecoder.c, gst_audio_decoder_finish_frame and
+// its clipping to the segment.)
 struct FaadTimeline {
-    gint rate = 0;
+    GstSegment segment;                           // the file's own, as it came in
+    bool hasSegment = false;                      // in time
+    GstClockTime lastInput = GST_CLOCK_TIME_NONE; // the buffer being decoded
+    bool lagKnown = false;
+    GstClockTime lag = 0;
 };
 
 GstPadProbeReturn onFaadInput(GstPad*, GstPadProbeInfo* info, gpointer data) {
-    auto* timeline = static_cast<FaadTimeline*>(data);
-    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-    if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
-        GstCaps* caps = nullptr;
-        gst_event_parse_caps(event, &caps);
-        if (caps && gst_caps_get_size(caps) > 0)
-            gst_structure_get_int(gst_caps_get_structure(caps, 0), "rate", &timeline->rate);
+    auto& timeline = *static_cast<FaadTimeline*>(data);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        const GstBuffer* buffer = gst_pad_probe_info_get_buffer(info);
+        if (GST_BUFFER_PTS_IS_VALID(buffer))
+            timeline.lastInput = GST_BUFFER_PTS(buffer);
         return GST_PAD_PROBE_OK;
     }
-    if (GST_EVENT_TYPE(event) != GST_EVENT_SEGMENT || timeline->rate <= 0)
-        return GST_PAD_PROBE_OK;
-    const guint64 frame = gst_util_uint64_scale(kAacFrameSamples, GST_SECOND, guint64(timeline->rate));
-    changeSegment(info, [frame](GstSegment& segment) {
-        if (segment.start < frame)
-            return false; // no priming to skip: nothing of the sound is cut
-        segment.start -= frame;
-        segment.position = segment.position >= frame ? segment.position - frame : 0;
-        if (GST_CLOCK_TIME_IS_VALID(segment.stop) && segment.stop >= frame)
-            segment.stop -= frame;
-        return true;
-    });
+    GstEvent* event = gst_pad_probe_info_get_event(info);
+    switch (GST_EVENT_TYPE(event)) {
+    case GST_EVENT_SEGMENT:
+        timeline.lastInput = GST_CLOCK_TIME_NONE;
+        timeline.lagKnown = false;
+        timeline.lag = 0;
+        timeline.hasSegment = false;
+        changeSegment(info, [&timeline](GstSegment& segment) {
+            gst_segment_copy_into(&segment, &timeline.segment);
+            timeline.hasSegment = true;
+            segment.start = 0; // the element keeps every sample
+            segment.position = 0;
+            return true;
+        });
+        break;
+    case GST_EVENT_FLUSH_STOP:
+        timeline.lastInput = GST_CLOCK_TIME_NONE;
+        timeline.lagKnown = false;
+        timeline.lag = 0;
+        break;
+    default:
+        break;
+    }
     return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn onFaadOutput(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    auto& timeline = *static_cast<FaadTimeline*>(data);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+        if (GST_EVENT_TYPE(gst_pad_probe_info_get_event(info)) == GST_EVENT_SEGMENT && timeline.hasSegment)
+            changeSegment(info, [&timeline](GstSegment& segment) {
+                gst_segment_copy_into(&timeline.segment, &segment); // the file's own again
+                return true;
+            });
+        return GST_PAD_PROBE_OK;
+    }
+    GstBuffer* buffer = gst_pad_probe_info_get_buffer(info);
+    if (!GST_BUFFER_PTS_IS_VALID(buffer))
+        return GST_PAD_PROBE_OK;
+    if (!timeline.lagKnown) {
+        timeline.lagKnown = true;
+        const GstClockTime stamped = GST_BUFFER_PTS(buffer);
+        if (GST_CLOCK_TIME_IS_VALID(timeline.lastInput) && timeline.lastInput > stamped)
+            timeline.lag = timeline.lastInput - stamped;
+    }
+    if (timeline.lag == 0)
+        return GST_PAD_PROBE_OK;
+    buffer = gst_buffer_make_writable(buffer);
+    GST_BUFFER_PTS(buffer) += timeline.lag;
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    return GST_PAD_PROBE_OK;
+}
+
+void putFaadBackInPlace(GstElement* faad) {
+    GstPad* input = gst_element_get_static_pad(faad, "sink");
+    GstPad* output = gst_element_get_static_pad(faad, "src");
+    if (input && output) {
+        // Both probes run on the stream's thread, which faad decodes on. The
+        // input's probe owns the timeline; the pads go only with the element.
+        auto* timeline = new FaadTimeline;
+        gst_pad_add_probe(input,
+                          GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                                          GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                          onFaadInput, timeline,
+                          [](gpointer data) { delete static_cast<FaadTimeline*>(data); });
+        gst_pad_add_probe(output,
+                          GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                          onFaadOutput, timeline, nullptr);
+    }
+    if (input)
+        gst_object_unref(input);
+    if (output)
+        gst_object_unref(output);
 }
 
 bool madeBy(GstElement* element, const char* factoryName) {
@@ -68,11 +137,7 @@ gboolean onElementAdded(GSignalInvocationHint*, guint count, const GValue* value
     GObject* object = static_cast<GObject*>(g_value_get_object(&values[1]));
     if (!object || !GST_IS_ELEMENT(object) || !madeBy(GST_ELEMENT(object), "faad"))
         return TRUE;
-    if (GstPad* input = gst_element_get_static_pad(GST_ELEMENT(object), "sink")) {
-        gst_pad_add_probe(input, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, onFaadInput, new FaadTimeline,
-                          [](gpointer data) { delete static_cast<FaadTimeline*>(data); });
-        gst_object_unref(input);
-    }
+    putFaadBackInPlace(GST_ELEMENT(object));
     return TRUE; // stay installed
 }
 

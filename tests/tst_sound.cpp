@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -289,6 +290,54 @@ double secondsOf(qint64 samples) {
     return double(samples) / SoundRecorder::kRate;
 }
 
+// The tone of a word's last 100 ms, in the files that mark both edges (Hz,
+// on the 5 ms windows' bins).
+constexpr int kTail = 1400;
+
+// A narration of `seconds` whose first 50 ms are kEdge and whose last
+// 100 ms are kTail, in one of the AAC encodings that books come in. The
+// encodings that Debian's ffmpeg does not write are made from its AAC-LC
+// file by rewriting the index (tools/aac-variant.py): the edit list for
+// other priming, the decoder configuration for HE-AAC.
+bool makeMarkedNarration(const QString& path, const QString& encoding, double seconds) {
+    const QString tone =
+        QStringLiteral("aevalsrc=0.5*sin(2*PI*if(lt(t\\,0.05)\\,%1\\,if(gte(t\\,%2)\\,%3\\,600))*t)"
+                       ":s=48000:d=%4")
+            .arg(kEdge)
+            .arg(seconds - 0.1)
+            .arg(kTail)
+            .arg(seconds);
+    const QStringList sound{"-f", "lavfi", "-i", tone};
+    const QStringList aac{"-c:a", "aac", "-b:a", "96k"};
+    const QString plain = path + QStringLiteral(".plain.mp4");
+    auto rewritten = [&](const QStringList& before, const QStringList& change) {
+        if (!Fixture::encode(plain, sound + before + aac + QStringList{"-f", "mp4"}))
+            return false;
+        QProcess tool;
+        tool.start(QStringLiteral(LUMO_AAC_VARIANT_TOOL), QStringList{plain, path} + change);
+        return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit &&
+               tool.exitCode() == 0;
+    };
+    if (encoding == "AAC-LC, 1024 samples of priming")
+        return Fixture::encode(path, sound + aac + QStringList{"-f", "mp4"});
+    if (encoding == "AAC-LC, 2112 samples of priming") // the sound after 1088 samples more of the stream
+        return rewritten({"-af", "adelay=delays=1088S:all=1"}, {"--priming", "2112"});
+    if (encoding == "HE-AAC, SBR signalled") // a 24 kHz core, heard at 48 kHz
+        return rewritten({"-ar", "24000"}, {"--he-aac", "48000"});
+    if (encoding == "edit list starting under one frame in")
+        return rewritten({}, {"--priming", "512"});
+    if (encoding == "no edit list") // the priming heard as silence
+        return Fixture::encode(path, sound + aac + QStringList{"-use_editlist", "0", "-f", "mp4"});
+    if (encoding == "ADTS")
+        return Fixture::encode(path, sound + aac + QStringList{"-f", "adts"});
+    if (encoding == "with a video track")
+        return Fixture::encode(path, QStringList{"-f", "lavfi", "-i",
+                                                 QStringLiteral("testsrc=s=160x120:r=10:d=%1").arg(seconds)} +
+                                         sound + QStringList{"-c:v", "mpeg4"} + aac +
+                                         QStringList{"-f", "mp4"});
+    return false;
+}
+
 #if defined(LUMO_HAVE_GSTREAMER)
 // Every audio sink that GStreamer makes while it lives, held until its end,
 // so that the test can ask how far ahead the sink schedules its sound.
@@ -326,6 +375,43 @@ private:
     gulong hook_ = 0;
     std::mutex mutex_;
     std::vector<GstElement*> sinks_;
+};
+
+// The audio decoders that GStreamer makes while it lives, by their factory
+// names, in the order made.
+class AudioDecoderCatcher {
+public:
+    AudioDecoderCatcher() {
+        gst_init(nullptr, nullptr);
+        signal_ = g_signal_lookup("element-added", GST_TYPE_BIN);
+        hook_ = g_signal_add_emission_hook(signal_, 0, &AudioDecoderCatcher::onAdded, this, nullptr);
+    }
+    ~AudioDecoderCatcher() { g_signal_remove_emission_hook(signal_, hook_); }
+    QStringList names() {
+        const std::lock_guard lock(mutex_);
+        return names_;
+    }
+
+private:
+    static gboolean onAdded(GSignalInvocationHint*, guint count, const GValue* values, gpointer self) {
+        auto* object = count >= 2 ? static_cast<GObject*>(g_value_get_object(&values[1])) : nullptr;
+        GstElementFactory* factory =
+            object && GST_IS_ELEMENT(object) ? gst_element_get_factory(GST_ELEMENT(object)) : nullptr;
+        const gchar* klass =
+            factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+        if (klass && std::strstr(klass, "Decoder") && std::strstr(klass, "Audio")) {
+            auto* catcher = static_cast<AudioDecoderCatcher*>(self);
+            const std::lock_guard lock(catcher->mutex_);
+            catcher->names_.append(
+                QString::fromUtf8(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory))));
+        }
+        return TRUE;
+    }
+
+    guint signal_ = 0;
+    gulong hook_ = 0;
+    std::mutex mutex_;
+    QStringList names_;
 };
 
 // Seeks a player's pipeline at the worst moment: its file's stream thread
@@ -1012,6 +1098,55 @@ private Q_SLOTS:
                                     .arg(edge)
                                     .arg(wholeEdgeSeconds)));
         }
+    }
+
+    // Every AAC encoding a book's files may come in is heard from its first
+    // to its last 50 ms, through the decoder named.
+    void everyAacEncodingIsHeardWhole_data() {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("decoder");
+        for (const char* encoding :
+             {"AAC-LC, 1024 samples of priming", "AAC-LC, 2112 samples of priming", "HE-AAC, SBR signalled",
+              "edit list starting under one frame in", "no edit list", "ADTS", "with a video track"})
+            QTest::newRow(encoding) << QString(encoding) << QStringLiteral("faad");
+    }
+    void everyAacEncodingIsHeardWhole() {
+#if defined(LUMO_HAVE_GSTREAMER)
+        QFETCH(QString, encoding);
+        QFETCH(QString, decoder);
+        Fixture fixture;
+        constexpr double kSeconds = 0.6;
+        QVERIFY(makeMarkedNarration(fixture.file(0), encoding, kSeconds));
+        AudioDecoderCatcher decoders;
+        PlayerTrio trio(kFullOnce, fixture.roots(), factory);
+        SoundRecorder recorder;
+        recorder.start(kListenerLatencyMs);
+        trio.play(kFile);
+        QVERIFY(recorder.waitForQuiet(0.2));
+        const std::vector<float> samples = recorder.stop();
+        const SoundFlow flow = flowOf(samples, 0.05);
+        QVERIFY(flow.heard);
+        const double lead = toneSeconds(samples, kEdge, 0.5, flow.firstSample, 0.1);
+        const qint64 tailStart = toneStart(samples, kTail, 0.5, flow.firstSample);
+        const double tail = tailStart < 0 ? 0 : toneSeconds(samples, kTail, 0.5, std::size_t(tailStart), 0.3);
+        qInfo("%s: lead %.3f s, tail %.3f s, whole %.3f s, gaps %ld, decoders %s", qPrintable(encoding), lead,
+              tail, flow.seconds, flow.gaps, qPrintable(decoders.names().join(',')));
+        QCOMPARE(decoders.names(), QStringList{decoder});
+        // GStreamer's MPEG-4 demuxer starts decoding at the frame that holds
+        // the edit's start, with no frame before it to decode from; with
+        // 2112 samples of priming that frame holds the first 20 ms of the
+        // sound, which faad gives nothing for (libav half of it, faintly).
+        if (encoding == "AAC-LC, 2112 samples of priming")
+            QEXPECT_FAIL("", "the demuxer gives the decoder no frame before the sound's first", Continue);
+        QVERIFY2(lead >= kWholeLeadSeconds, qPrintable(QString::number(lead)));
+        // With SBR, faad and libav alike end 20 ms short of the edit's end.
+        if (encoding == "HE-AAC, SBR signalled")
+            QEXPECT_FAIL("", "the SBR stage's last 20 ms are not given out", Continue);
+        QVERIFY2(tail >= 0.095, qPrintable(QString::number(tail)));
+        QCOMPARE(flow.gaps, 0L);
+#else
+        QSKIP("GStreamer is not the media backend here");
+#endif
     }
 
     // The start-up sound's passes: each one whole, without a gap inside it.
