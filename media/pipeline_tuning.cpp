@@ -21,6 +21,9 @@ namespace {
 // not wait for one another.
 std::mutex newOutputs;
 std::atomic<bool> loopHeld = false;
+// Whether there is a loop to hold at all: GStreamer is the backend and has
+// its PulseAudio sink. Elsewhere new outputs never wait for one another.
+std::atomic<bool> loopToHold = false;
 
 #if defined(LUMO_HAVE_GSTREAMER)
 
@@ -71,8 +74,9 @@ void giveConnectionOfItsOwn(GstElement* sink) {
 // seeks all the same as it opens a file, from the media thread, while the
 // file's stream thread may be connecting the player's audio output; the seek
 // then holds the output while it waits for that thread, which waits for the
-// output, and the root is silent for good. Stopped at the audio sink, such a
-// seek goes no further than the sink.
+// output, and the root is silent for good. Stopped at every sink (a file
+// with pictures has a video sink too, through which the seek would reach
+// the demuxer all the same), such a seek goes no further than the sinks.
 GstPadProbeReturn dropSeek(GstPad*, GstPadProbeInfo* info, gpointer) {
     GstEvent* event = gst_pad_probe_info_get_event(info);
     return event && GST_EVENT_TYPE(event) == GST_EVENT_SEEK ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
@@ -184,10 +188,12 @@ gboolean onElementAdded(GSignalInvocationHint*, guint count, const GValue* value
     GstElement* element = GST_ELEMENT(object);
     if (madeBy(element, "input-selector") && hasProperty(element, "sync-mode"))
         g_object_set(element, "sync-mode", kSyncToActiveSegment, nullptr);
-    else if (isAudioSink(element)) {
-        g_object_set(element, "ts-offset", kSinkOffsetNanoseconds, nullptr);
-        stopSeeksAt(element);
-        endSoundsWithSilence(element);
+    else if (GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK)) {
+        stopSeeksAt(element); // a file's every stream, its pictures' too
+        if (isAudioSink(element)) {
+            g_object_set(element, "ts-offset", kSinkOffsetNanoseconds, nullptr);
+            endSoundsWithSilence(element);
+        }
     }
     return TRUE; // stay installed
 }
@@ -231,6 +237,10 @@ void tuneEveryPipeline() {
         gst_init(nullptr, nullptr);
         const guint signal = g_signal_lookup("element-added", GST_TYPE_BIN);
         g_signal_add_emission_hook(signal, 0, onElementAdded, nullptr, nullptr);
+        if (GstElementFactory* pulse = gst_element_factory_find("pulsesink")) {
+            loopToHold = true;
+            gst_object_unref(pulse);
+        }
     });
     const std::lock_guard lock(newOutputs);
     holdSharedLoop();
@@ -238,7 +248,7 @@ void tuneEveryPipeline() {
 }
 
 NewAudioOutputGuard::NewAudioOutputGuard() {
-    if (loopHeld)
+    if (loopHeld || !loopToHold)
         return;
     lock_ = std::unique_lock(newOutputs);
 #if defined(LUMO_HAVE_GSTREAMER)

@@ -54,6 +54,7 @@ void tuneEveryPipeline();
 // Held while a new audio output is made (Qt tells its sink the device
 // there): until the loop keeper holds the loop, it is tried again first, and
 // no such try overlaps a new sink being told its device. Once it holds it,
+// and wherever there is no such loop (another backend, no PulseAudio sink),
 // the guard waits for nothing, so that a root whose sink is stuck holds up
 // no other root.
 class NewAudioOutputGuard {

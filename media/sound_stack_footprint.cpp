@@ -164,18 +164,15 @@ void preferLightDecoders(GstRegistry* registry) {
 }
 
 // Changes this process's view of the registry only; the registry cache on
-// disk is never written from here. The sound device providers stay: loading
-// them sets up GStreamer's handling of the sound libraries' own messages.
-// The others (cameras, video capture cards, Vulkan devices) are left out.
-void startOnlySoundProviders(GstRegistry* registry) {
+// disk is never written from here. The program asks GStreamer for no device:
+// Qt takes the sound outputs from the sound server itself, and GStreamer's
+// device monitor serves only Qt's camera list. A provider left in would be
+// started for nothing, ALSA's opening every sound card behind the sound
+// server's back, PulseAudio's holding a connection of its own.
+void leaveOutDeviceProviders(GstRegistry* registry) {
     GList* providers = gst_registry_get_feature_list(registry, GST_TYPE_DEVICE_PROVIDER_FACTORY);
-    for (GList* item = providers; item; item = item->next) {
-        const gchar* kinds = gst_device_provider_factory_get_metadata(GST_DEVICE_PROVIDER_FACTORY(item->data),
-                                                                      GST_ELEMENT_METADATA_KLASS);
-        const bool sound = kinds && std::strstr(kinds, "Audio") && !std::strstr(kinds, "Video");
-        if (!sound)
-            gst_registry_remove_feature(registry, GST_PLUGIN_FEATURE(item->data));
-    }
+    for (GList* item = providers; item; item = item->next)
+        gst_registry_remove_feature(registry, GST_PLUGIN_FEATURE(item->data));
     gst_plugin_feature_list_free(providers);
 }
 
@@ -195,7 +192,7 @@ void trimSoundStack() {
         leaveOutUnwantedSinks(registry);
         g_signal_add_emission_hook(g_signal_lookup("element-added", GST_TYPE_BIN), 0, onElementAdded, nullptr,
                                    nullptr);
-        startOnlySoundProviders(registry);
+        leaveOutDeviceProviders(registry);
     });
 #endif
 }

@@ -10,10 +10,9 @@ namespace lumo {
 //   hundred libraries (its filters bring speech synthesis voices, an SVG
 //   renderer, video encoders), about 30 MiB resident. Files that only libav
 //   can decode still play through it.
-// - Qt's GStreamer backend lists cameras through a device monitor that
-//   starts every device provider. The program has no camera: only the sound
-//   device providers are started, not those of cameras (video4linux2) or of
-//   Vulkan devices.
+// - No GStreamer device provider is started: Qt lists sound outputs
+//   through the sound server itself, and GStreamer's device monitor serves
+//   only its camera list. The program has no camera.
 // - faad's stream is put back in place on the timeline, so that the start of
 //   a sound is not cut (see the source), and OpenAL's sink, which comes with
 //   it, is never tried: it would write to the console without a sound server.

@@ -414,6 +414,12 @@ private:
     QStringList names_;
 };
 
+// How long a seek may take to come back on a busy machine, and how long the
+// stream thread is held for it: twice as long, so that which deadline ends
+// first is never in doubt.
+constexpr int kSeekPatienceMs = 10000;
+constexpr int kHoldStreamThreadMs = 2 * kSeekPatienceMs;
+
 // Seeks a player's pipeline at the worst moment: its file's stream thread
 // has just linked the player's audio output and has yet to start it. Qt
 // seeks so as it opens a file, from the media thread, and on a busy machine
@@ -484,9 +490,11 @@ private:
             returned_ = true;
             answered_.notify_all();
         });
-        // As long as the test waits: a seeker slow to reach the sink on a
-        // busy machine still finds this thread here.
-        answered_.wait_for(lock, std::chrono::milliseconds(kPatienceMs), [this] { return returned_; });
+        // Longer than the test waits for the seek: the test's own deadline
+        // always comes first, and a seek that cannot return fails the test
+        // rather than being let go here.
+        answered_.wait_for(lock, std::chrono::milliseconds(kHoldStreamThreadMs),
+                           [this] { return returned_; });
     }
 
     guint signal_ = 0;
@@ -546,6 +554,32 @@ private Q_SLOTS:
             QTest::failOnWarning(QRegularExpression(".*"));
         else
             QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support).*"));
+    }
+
+    // First of all, while nothing else in this process has needed libav: a
+    // book's AAC file is decoded by faad, and libav's plugin, with the
+    // hundred libraries it maps, is never loaded.
+    void aBookFileIsDecodedWithoutLibav() {
+#if defined(LUMO_HAVE_GSTREAMER)
+        auto loaded = [](const char* library) {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+        };
+        QVERIFY2(!loaded("libgstlibav.so"), "libav was loaded before this test: it must run first");
+        Fixture fixture;
+        QVERIFY(fixture.put(1, "good", 0.5));
+        AudioDecoderCatcher decoders;
+        PlayerTrio trio(kFullOnce, fixture.roots(), factory);
+        const Heard heard = playAndRecord(trio, fixture, {0, 2}, 1);
+        QVERIFY(heard.over);
+        QVERIFY2(heard.sound.soundingSeconds > 0.35,
+                 qPrintable(QString::number(heard.sound.soundingSeconds)));
+        QCOMPARE(decoders.names(), QStringList{"faad"});
+        QVERIFY(loaded("libgstfaad.so"));
+        QVERIFY2(!loaded("libgstlibav.so"), "libav's plugin was loaded for a book's AAC file");
+#else
+        QSKIP("GStreamer is not the media backend here");
+#endif
     }
 
     void whateverRootHoldsTheFileSounds_data() {
@@ -744,7 +778,7 @@ private Q_SLOTS:
         trio.play(kFile);
         QVERIFY2(QTest::qWaitFor([&] { return seek.seekSent(); }, kPatienceMs),
                  "the output was never linked");
-        if (!QTest::qWaitFor([&] { return seek.seekReturned(); }, kPatienceMs)) {
+        if (!QTest::qWaitFor([&] { return seek.seekReturned(); }, kSeekPatienceMs)) {
             // Both threads wait for each other: nothing can end them, nor
             // the engine, which waits for its media threads.
             qFatal("the seek and the file's stream thread hold each other for good");

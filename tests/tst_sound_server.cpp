@@ -169,12 +169,20 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(blipRoots.location(k, QString())));
             QVERIFY(makeTone(blipRoots.location(k, "blip.m4a"), 400 + 100 * k, 0.05));
         }
+        // The sink says at the same level, on the same category, when a new
+        // sink takes up the loop that is there: counted too, so that a
+        // change of words, category or debug support fails the test rather
+        // than counting nothing of either.
         static std::atomic<int> loopsEnded = 0;
+        static std::atomic<int> loopsReused = 0;
         const GstLogFunction countEndedLoops = [](GstDebugCategory*, GstDebugLevel, const gchar*,
                                                   const gchar*, gint, GObject*, GstDebugMessage* message,
                                                   gpointer) {
-            if (std::strstr(gst_debug_message_get(message), "terminating pa main loop thread"))
+            const gchar* text = gst_debug_message_get(message);
+            if (std::strstr(text, "terminating pa main loop thread"))
                 ++loopsEnded;
+            else if (std::strstr(text, "reusing pa main loop thread"))
+                ++loopsReused;
         };
         gst_debug_remove_log_function(gst_debug_log_default); // only counted, not printed
         gst_debug_add_log_function(countEndedLoops, nullptr, nullptr);
@@ -197,6 +205,7 @@ private Q_SLOTS:
         gst_debug_set_threshold_for_name("pulse", GST_LEVEL_NONE);
         gst_debug_remove_log_function(countEndedLoops);
         QVERIFY(heard);
+        QVERIFY2(loopsReused.load() > 0, "the sinks' words about their loop were not heard at all");
         QCOMPARE(loopsEnded.load(), 0);
 #else
         QSKIP("GStreamer is not the media backend here");
