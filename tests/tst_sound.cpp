@@ -262,10 +262,21 @@ Heard playAndRecord(PlayerTrio& trio, const Fixture& fixture, const QList<int>& 
     return heard;
 }
 
+// Rows whose only subject is timing with every core busy run in the normal
+// build alone: the sanitizers find nothing more in them than in the idle
+// rows, and slow the program itself several times over, which is a machine
+// no user has.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kTimingUnderLoad = false;
+#else
+constexpr bool kTimingUnderLoad = true;
+#endif
+
 void busyOrIdle() {
     QTest::addColumn<bool>("busy");
     QTest::newRow("idle") << false;
-    QTest::newRow("both cores busy") << true;
+    if (kTimingUnderLoad)
+        QTest::newRow("every core busy") << true;
 }
 
 // The runs of 5 ms windows above threshold: where each starts and how long
@@ -1093,15 +1104,18 @@ private Q_SLOTS:
         QTest::addColumn<double>("wholeEdgeSeconds");
         constexpr int kBody = 600; // Hz, on the 5 ms windows' bins, as kEdge
         for (const bool busy : {false, true}) {
-            const char* load = busy ? "both cores busy" : "idle";
+            if (busy && !kTimingUnderLoad)
+                continue;
+            const char* load = busy ? "every core busy" : "idle";
             QTest::addRow("first 50 ms, %s", load)
                 << busy << kEdge << 0.05 << kBody << 0.5 << 0.1 << kWholeLeadSeconds;
             // The last 100 ms. GStreamer's playback of an MPEG-4 file ends one
             // AAC frame (1024 samples, 21 ms) short of the encoded end, with
             // either decoder (faad alone loses one more at the start, which
             // the engine puts back); ffmpeg's own decoding gives it all. So
-            // 79 ms of it reach the sink, at least 70 of them in whole 5 ms
-            // windows.
+            // 79 ms of it reach the sink; the 5 ms windows hold at least 75
+            // ms of that, whole, wherever it falls, and one more window may
+            // straddle the level's edge: 70 ms.
             QTest::addRow("last 100 ms, %s", load) << busy << kBody << 0.412 << kEdge << 0.512 << 1.0 << 0.07;
         }
     }
@@ -1117,6 +1131,9 @@ private Q_SLOTS:
         QVERIFY(makeToneWithLead(fixture.file(1), firstFrequency, firstSeconds, secondFrequency, seconds));
         PlayerTrio trio(kFullOnce, fixture.roots(), factory);
         const BusyLoops loops(busy);
+        // Ten of ten: every run is a word a child hears, and one cut short is
+        // a fault, not noise; ten plays give a cut that comes one time in
+        // five a 9 in 10 chance of being caught.
         for (int run = 0; run < 10; ++run) {
             SoundRecorder recorder;
             recorder.start(kListenerLatencyMs);

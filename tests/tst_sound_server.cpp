@@ -55,6 +55,7 @@ class TestSoundServer : public QObject {
     QString kind = qEnvironmentVariable("LUMO_SOUND_SERVER_KIND");
     QTemporaryDir shelf;
     std::unique_ptr<MediaEngine> engine;
+    bool serverUp = false;
 
     MediaRoots roots() const {
         return MediaRoots({shelf.filePath("r1/"), shelf.filePath("r2/"), shelf.filePath("r3/")});
@@ -75,7 +76,8 @@ class TestSoundServer : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY2(!serverDir.isEmpty() && !kind.isEmpty(), "the test's sound server is not set up");
-        QVERIFY(serverScript({"start", serverDir, kind}));
+        // The engine starts before the server does (see the first test).
+        serverScript({"stop", serverDir});
         qputenv("PULSE_SERVER", QFile::encodeName("unix:" + serverDir + "/native"));
         for (const char* root : {"r1", "r2", "r3"})
             QVERIFY(QDir(shelf.path()).mkdir(QLatin1String(root)));
@@ -97,6 +99,40 @@ private Q_SLOTS:
         // Nothing is said, whatever the server does (the offscreen platform
         // has words of its own about windows).
         QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support).*"));
+        const bool withoutServer =
+            qstrcmp(QTest::currentTestFunction(), "aBookStartedWithoutAServerSoundsOnceOneComesUp") == 0;
+        if (!withoutServer && !serverUp) {
+            QVERIFY(serverScript({"start", serverDir, kind}));
+            serverUp = true;
+        }
+    }
+
+    // The book starts on a desktop whose sound server is not there yet (it
+    // comes up later, or was restarted as the book started): every press
+    // answers at once, silent, with no message; once the server is up, the
+    // next press is heard.
+    void aBookStartedWithoutAServerSoundsOnceOneComesUp() {
+        QVERIFY2(!serverUp, "run first, before the server has started");
+        ProgramFixture program(*engine, roots());
+        program.show("Form2");
+        StallWatch watch;
+        program.click("Form2", "Command1");
+        program.show("Form13");
+        program.click("Form13", "Command1");
+        runEventLoop(2000);
+        watch.pause();
+        QVERIFY2(watch.longestMs() < 1000,
+                 qPrintable(QStringLiteral("stalled %1 ms").arg(watch.longestMs())));
+        QVERIFY(serverScript({"start", serverDir, kind}));
+        serverUp = true;
+        const std::vector<double> heard = heardAfter(program, "Form2", "Command1");
+        QVERIFY2(heard[0] > 0.4 && heard[2] < 0.05,
+                 qPrintable(QStringLiteral("heard 500, 600, 700 Hz at %1, %2, %3")
+                                .arg(heard[0])
+                                .arg(heard[1])
+                                .arg(heard[2])));
+        QVERIFY2(program.failures.isEmpty(), qPrintable(program.failures.join('\n')));
+        program.registry.reset();
     }
 
     void theBookSoundsAgainOnceTheServerIsBack_data() {

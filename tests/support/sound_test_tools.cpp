@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -39,7 +40,9 @@ void runEventLoop(int ms) {
 }
 
 BusyLoops::BusyLoops(bool wanted) {
-    for (int i = 0; wanted && i < 2; ++i) {
+    // One loop for each core the machine has, however many that is.
+    const int cores = std::max(1, QThread::idealThreadCount());
+    for (int i = 0; wanted && i < cores; ++i) {
         auto& loop = loops_.emplace_back(std::make_unique<QProcess>());
         loop->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
         loop->waitForStarted();

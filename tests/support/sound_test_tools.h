@@ -46,7 +46,7 @@ private:
 // between its rounds of events, which a stall watch would take for stalls.)
 void runEventLoop(int ms);
 
-// Two busy loops, one for each core, for as long as it lives.
+// A busy loop for each core the machine has, for as long as it lives.
 class BusyLoops {
 public:
     explicit BusyLoops(bool wanted);
