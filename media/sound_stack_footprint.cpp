@@ -165,12 +165,25 @@ void preferLightDecoders(GstRegistry* registry) {
 
 // Changes this process's view of the registry only; the registry cache on
 // disk is never written from here. The program asks GStreamer for no device:
-// Qt takes the sound outputs from the sound server itself, and GStreamer's
-// device monitor serves only Qt's camera list. A provider left in would be
-// started for nothing, ALSA's opening every sound card behind the sound
-// server's back, PulseAudio's holding a connection of its own.
+// Qt takes the sound outputs from the sound server itself, and Qt's
+// GStreamer backend starts a device monitor for its own lists as the first
+// player is made. A provider left in would be started for nothing: ALSA's
+// opens every sound card behind the sound server's back, PulseAudio's holds
+// a connection of its own. A plugin registers its providers again as it
+// loads (the PulseAudio plugin does, with the first sink), so each is taken
+// out as it comes, as well as those already there.
+gboolean isDeviceProvider(GstPluginFeature* feature, gpointer) {
+    return GST_IS_DEVICE_PROVIDER_FACTORY(feature);
+}
+
+void leaveOutDeviceProvider(GstRegistry* registry, GstPluginFeature* feature, gpointer) {
+    if (GST_IS_DEVICE_PROVIDER_FACTORY(feature))
+        gst_registry_remove_feature(registry, feature);
+}
+
 void leaveOutDeviceProviders(GstRegistry* registry) {
-    GList* providers = gst_registry_get_feature_list(registry, GST_TYPE_DEVICE_PROVIDER_FACTORY);
+    g_signal_connect(registry, "feature-added", G_CALLBACK(leaveOutDeviceProvider), nullptr);
+    GList* providers = gst_registry_feature_filter(registry, isDeviceProvider, FALSE, nullptr);
     for (GList* item = providers; item; item = item->next)
         gst_registry_remove_feature(registry, GST_PLUGIN_FEATURE(item->data));
     gst_plugin_feature_list_free(providers);

@@ -569,8 +569,10 @@ private Q_SLOTS:
 
     // First of all, while nothing else in this process has needed libav: a
     // book's AAC file is decoded by faad, and libav's plugin, with the
-    // hundred libraries it maps, is never loaded.
-    void aBookFileIsDecodedWithoutLibav() {
+    // hundred libraries it maps, is never loaded; nor is any device
+    // provider there to be started, though the sound plugin that brings one
+    // has loaded.
+    void aBookFileLoadsOnlyWhatItsSoundNeeds() {
 #if defined(LUMO_HAVE_GSTREAMER)
         auto loaded = [](const char* library) {
             QFile maps(QStringLiteral("/proc/self/maps"));
@@ -588,6 +590,14 @@ private Q_SLOTS:
         QCOMPARE(decoders.names(), QStringList{"faad"});
         QVERIFY(loaded("libgstfaad.so"));
         QVERIFY2(!loaded("libgstlibav.so"), "libav's plugin was loaded for a book's AAC file");
+        QVERIFY(loaded("libgstpulseaudio.so"));
+        GList* providers =
+            gst_registry_get_feature_list(gst_registry_get(), GST_TYPE_DEVICE_PROVIDER_FACTORY);
+        QStringList names;
+        for (GList* item = providers; item; item = item->next)
+            names << QString::fromUtf8(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(item->data)));
+        gst_plugin_feature_list_free(providers);
+        QVERIFY2(names.isEmpty(), qPrintable(names.join(',')));
 #else
         QSKIP("GStreamer is not the media backend here");
 #endif
@@ -777,10 +787,18 @@ private Q_SLOTS:
 
     // A seek that meets the file's stream thread as it connects the audio
     // output holds neither: the sound plays whole, and the root still serves.
+    // A file with pictures too has a second way up to its demuxer, through
+    // the pictures' sink.
+    void aSeekAsTheFileOpensHoldsNothing_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("sound alone") << "good";
+        QTest::newRow("sound and pictures") << "video and sound";
+    }
     void aSeekAsTheFileOpensHoldsNothing() {
 #if defined(LUMO_HAVE_GSTREAMER)
+        QFETCH(QString, kind);
         Fixture fixture;
-        QVERIFY(fixture.put(0, "good", 1.0));
+        QVERIFY(fixture.put(0, kind, 1.0));
         SeekWhileTheOutputConnects seek;
         PlayerTrio trio(kFullOnce, fixture.roots(), factory);
         SoundRecorder recorder;
@@ -1068,7 +1086,7 @@ private Q_SLOTS:
     }
 
     // A narration flows without a single 5 ms gap, with the start-up sound
-    // beside it, also while other programs keep both cores busy.
+    // beside it, also while other programs keep every core busy.
     void aLongSoundFlowsWithoutDropouts_data() {
         busyOrIdle();
     }

@@ -26,11 +26,13 @@ for name in 1 2 3 4 5 6 7 8 9 10 11 a1 a2 a3 a4 a5 a6 a7 a8 a9; do
 done
 DISPLAY=":$display" QT_QPA_PLATFORM=xcb LUMO_BENCH_PROGRAM="$build/tests/lumo-e2e" \
     LUMO_BENCH_WALK="$build/tests/lumo-walk" LUMO_BENCH_EMPTY="$build/tests/lumo-empty-window" "$build/tests/lumo_bench"
-# A page's narration beside the start-up sound, 20 runs idle and 20 with two
-# busy loops: click to sound, runs with a 5 ms gap, runs with a clipped start.
+# A page's narration beside the start-up sound, 20 runs idle and 20 with a
+# busy loop on every core: click to sound, against paplay of the same sound
+# as a WAV (the server's floor), runs with a 5 ms gap, runs with a clipped
+# start.
 echo
-echo "| option | load | click to sound (median) | runs with gaps | runs with a clipped start |"
-echo "|---|---|---|---|---|"
+echo "| option | load | click to sound (median) | paplay floor (median) | runs with gaps | runs with a clipped start |"
+echo "|---|---|---|---|---|---|"
 QT_QPA_PLATFORM=offscreen "$build/tests/lumo_bench" narration "this build, PulseAudio" 20
 # The same on PipeWire's PulseAudio server, as Debian's and Ubuntu's desktops run it.
 pipewire=$(mktemp -d)

@@ -330,7 +330,8 @@ void clickToSoundFigures(const QString& tone) {
 // --- A page's narration beside the start-up sound, as a user hears it: the
 // time from the click to the first sound, whether the narration's opening
 // 50 ms (a tone of their own) are heard whole, and 5 ms gaps in its 3 s.
-// Idle, and with two busy loops on the two cores.
+// Idle, and with a busy loop on every core. Beside it, the sound server's
+// floor in the same run: paplay of the same narration as a WAV.
 void narrationFigures(const QString& option, int runs) {
     const ScratchRoots scratch;
     const MediaRoots& roots = scratch.roots;
@@ -343,10 +344,28 @@ void narrationFigures(const QString& option, int runs) {
     registry.show("Form1"); // the start-up sound, quietly, all along
     engine.start();
     QTest::qWait(1000);
+    // The sound server's floor: paplay of the same narration as a WAV,
+    // timed the same way from its start, beside the same start-up sound.
+    const QString wav = scratch.dir.filePath("narration.wav");
+    QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-i", roots.location(2, "1.m4a"), wav});
     for (const bool loaded : {false, true}) {
         const testing::BusyLoops busy(loaded);
-        std::vector<double> onsets;
+        std::vector<double> onsets, floors;
         int withGaps = 0, clipped = 0, silent = 0;
+        for (int run = 0; run < runs; ++run) {
+            testing::SoundRecorder recorder;
+            recorder.start();
+            QTest::qWait(100);
+            const qint64 startAt = recorder.samplesSoFar();
+            QProcess paplay;
+            paplay.start("paplay", {wav});
+            (void)recorder.waitForQuiet(0.3, 15000, 0.05);
+            paplay.waitForFinished();
+            const testing::SoundFlow flow = testing::flowOf(recorder.stop(), 0.05, std::size_t(startAt));
+            if (flow.heard)
+                floors.push_back(double(flow.firstSample - std::size_t(startAt)) * 1000.0 /
+                                 testing::SoundRecorder::kRate);
+        }
         for (int run = 0; run < runs; ++run) {
             registry.show("Form2");
             QTest::qWait(200);
@@ -375,9 +394,9 @@ void narrationFigures(const QString& option, int runs) {
                     ? 1
                     : 0;
         }
-        std::printf("| %s | %s | %.0f ms | %d of %d | %d of %d |%s\n", qPrintable(option),
-                    loaded ? "two busy loops" : "idle", onsets.empty() ? -1.0 : median(onsets), withGaps,
-                    runs, clipped, runs,
+        std::printf("| %s | %s | %.0f ms | %.0f ms | %d of %d | %d of %d |%s\n", qPrintable(option),
+                    loaded ? "every core busy" : "idle", onsets.empty() ? -1.0 : median(onsets),
+                    floors.empty() ? -1.0 : median(floors), withGaps, runs, clipped, runs,
                     silent > 0 ? qPrintable(QStringLiteral(" %1 runs not heard at all |").arg(silent)) : "");
         std::fflush(stdout);
     }
