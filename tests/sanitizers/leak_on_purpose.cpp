@@ -13,9 +13,8 @@
 namespace {
 
 // Not inlined, so that the report names it.
-[[gnu::noinline]] GstElement* makeAndForgetASink() {
-    GstElement* sink = gst_element_factory_make("fakesink", "forgotten");
-    return GST_ELEMENT(gst_object_ref_sink(sink));
+[[gnu::noinline]] GstElement* makeAndForgetAPipeline() {
+    return GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("forgotten")));
 }
 
 } // namespace
@@ -24,7 +23,7 @@ int main() {
     lumo::prepareMediaBackend();
     lumo::trimSoundStack();
     lumo::tuneEveryPipeline();
-    GstElement* volatile forgotten = makeAndForgetASink();
+    GstElement* volatile forgotten = makeAndForgetAPipeline();
     std::printf("made %s and forgot it\n", forgotten ? GST_OBJECT_NAME(forgotten) : "nothing");
     forgotten = nullptr;
     return 0;
