@@ -89,6 +89,24 @@ void stopSeeksAt(GstElement* sink) {
     }
 }
 
+// A sink posts a copy of every tag event it meets as a bus message, and Qt
+// 6.4's player takes the tags out of each such message without ever giving
+// them back (src/plugins/multimedia/gstreamer/common/qgstreamermediaplayer.cpp,
+// QGstreamerMediaPlayer::processBusMessage, GST_MESSAGE_TAG; GStreamer 1.22's
+// gstbasesink.c posts the copy): a few hundred bytes lost with every sound,
+// all day long. The program shows no tags, so none reaches a sink.
+GstPadProbeReturn dropTags(GstPad*, GstPadProbeInfo* info, gpointer) {
+    GstEvent* event = gst_pad_probe_info_get_event(info);
+    return event && GST_EVENT_TYPE(event) == GST_EVENT_TAG ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+}
+
+void keepTagsFrom(GstElement* sink) {
+    if (GstPad* pad = gst_element_get_static_pad(sink, "sink")) {
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, dropTags, nullptr, nullptr);
+        gst_object_unref(pad);
+    }
+}
+
 // Silence after a sound's last sample. The sink reports the end once its
 // clock says the last sample has played, and the player then pauses, which
 // drops whatever the sound server still holds. That end comes early: the
@@ -190,6 +208,7 @@ gboolean onElementAdded(GSignalInvocationHint*, guint count, const GValue* value
         g_object_set(element, "sync-mode", kSyncToActiveSegment, nullptr);
     else if (GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK)) {
         stopSeeksAt(element); // a file's every stream, its pictures' too
+        keepTagsFrom(element);
         if (isAudioSink(element)) {
             g_object_set(element, "ts-offset", kSinkOffsetNanoseconds, nullptr);
             endSoundsWithSilence(element);

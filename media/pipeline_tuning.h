@@ -42,7 +42,10 @@ namespace lumo {
 //   end of the last word went unheard. A further pass starts that much
 //   later.
 //
-// - A seek goes no further up than the audio sink. The players never seek
+// - No tag reaches a sink: a sink posts each as a message, and Qt 6.4's
+//   player never gives back the tags it takes out of one.
+//
+// - A seek goes no further up than the sinks. The players never seek
 //   (each pass is a new player from the start), but Qt does as it opens a
 //   file, and a seek that meets the file's stream thread while that thread
 //   connects the audio output holds both for good: the root would be silent

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 
-#include <cstring>
 #include <mutex>
 #endif
 
@@ -35,6 +34,17 @@ constexpr const char* kPreferredDecoders[] = {"faad"};
 // (GStreamer 1.22: ext/faad/gstfaad.c, gst_faad_handle_frame;
 // gst-libs/gst/audio/gstaudiodecoder.c, gst_audio_decoder_finish_frame and
 // its clipping to the segment.)
+// Where the parser kept the file's own segment.
+constexpr const char* kFileSegmentKey = "lumo-file-segment";
+
+// A segment that cuts nothing: every frame from the stream's start on, and
+// past its end, reaches the decoder; the sink cuts to the file's own.
+void openSegment(GstSegment& segment) {
+    segment.start = 0;
+    segment.position = 0;
+    segment.stop = GST_CLOCK_TIME_NONE;
+}
+
 struct FaadTimeline {
     GstSegment segment;                           // the file's own, as it came in
     bool hasSegment = false;                      // in time
@@ -43,7 +53,21 @@ struct FaadTimeline {
     GstClockTime lag = 0;
 };
 
-GstPadProbeReturn onFaadInput(GstPad*, GstPadProbeInfo* info, gpointer data) {
+// The file's own segment, as a parser above the decoder had it before it was
+// opened there (see openSegmentsAtParser); null where none was.
+const GstSegment* segmentOpenedAbove(GstPad* decoderInput) {
+    GstPad* peer = gst_pad_get_peer(decoderInput);
+    GstElement* above = peer ? gst_pad_get_parent_element(peer) : nullptr;
+    const auto* opened =
+        above ? static_cast<const GstSegment*>(g_object_get_data(G_OBJECT(above), kFileSegmentKey)) : nullptr;
+    if (above)
+        gst_object_unref(above);
+    if (peer)
+        gst_object_unref(peer);
+    return opened; // kept by the parser, which outlives this event
+}
+
+GstPadProbeReturn onFaadInput(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     auto& timeline = *static_cast<FaadTimeline*>(data);
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
         const GstBuffer* buffer = gst_pad_probe_info_get_buffer(info);
@@ -53,19 +77,20 @@ GstPadProbeReturn onFaadInput(GstPad*, GstPadProbeInfo* info, gpointer data) {
     }
     GstEvent* event = gst_pad_probe_info_get_event(info);
     switch (GST_EVENT_TYPE(event)) {
-    case GST_EVENT_SEGMENT:
+    case GST_EVENT_SEGMENT: {
         timeline.lastInput = GST_CLOCK_TIME_NONE;
         timeline.lagKnown = false;
         timeline.lag = 0;
         timeline.hasSegment = false;
-        changeSegment(info, [&timeline](GstSegment& segment) {
-            gst_segment_copy_into(&segment, &timeline.segment);
+        const GstSegment* opened = segmentOpenedAbove(pad);
+        changeSegment(info, [&timeline, opened](GstSegment& segment) {
+            gst_segment_copy_into(opened ? opened : &segment, &timeline.segment);
             timeline.hasSegment = true;
-            segment.start = 0; // the element keeps every sample
-            segment.position = 0;
+            openSegment(segment);
             return true;
         });
         break;
+    }
     case GST_EVENT_FLUSH_STOP:
         timeline.lastInput = GST_CLOCK_TIME_NONE;
         timeline.lagKnown = false;
@@ -126,6 +151,40 @@ void putFaadBackInPlace(GstElement* faad) {
         gst_object_unref(output);
 }
 
+// The AAC parser drops every frame that ends before the file's segment
+// starts, and every one after it ends: with an edit list that starts the
+// sound within a frame (2112 samples of priming, as other encoders write),
+// the frame before the sound's first never reaches faad, whose first output
+// is dropped all the same, and up to 23 ms of the word went; at the end, the
+// frame after the last, which faad needs to give the last one out, never
+// came, and the last 21 ms went. The parser is given a segment that cuts
+// nothing, and keeps the file's own for faad's probes (above), which give
+// it back downstream. (GStreamer 1.22: gst/audioparsers/gstaacparse.c,
+// gst_aac_parse_pre_push_frame; libs/gst/base/gstbaseparse.c, its
+// clipping in gst_base_parse_handle_and_push_frame.)
+GstPadProbeReturn onParserInput(GstPad* pad, GstPadProbeInfo* info, gpointer) {
+    if (GST_EVENT_TYPE(gst_pad_probe_info_get_event(info)) != GST_EVENT_SEGMENT)
+        return GST_PAD_PROBE_OK;
+    GstElement* parser = gst_pad_get_parent_element(pad);
+    if (!parser)
+        return GST_PAD_PROBE_OK;
+    changeSegment(info, [parser](GstSegment& segment) {
+        g_object_set_data_full(G_OBJECT(parser), kFileSegmentKey, gst_segment_copy(&segment),
+                               [](gpointer kept) { gst_segment_free(static_cast<GstSegment*>(kept)); });
+        openSegment(segment);
+        return true;
+    });
+    gst_object_unref(parser);
+    return GST_PAD_PROBE_OK;
+}
+
+void openSegmentsAtParser(GstElement* parser) {
+    if (GstPad* input = gst_element_get_static_pad(parser, "sink")) {
+        gst_pad_add_probe(input, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, onParserInput, nullptr, nullptr);
+        gst_object_unref(input);
+    }
+}
+
 bool madeBy(GstElement* element, const char* factoryName) {
     GstElementFactory* factory = gst_element_get_factory(element);
     return factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), factoryName) == 0;
@@ -135,9 +194,12 @@ gboolean onElementAdded(GSignalInvocationHint*, guint count, const GValue* value
     if (count < 2)
         return TRUE;
     GObject* object = static_cast<GObject*>(g_value_get_object(&values[1]));
-    if (!object || !GST_IS_ELEMENT(object) || !madeBy(GST_ELEMENT(object), "faad"))
+    if (!object || !GST_IS_ELEMENT(object))
         return TRUE;
-    putFaadBackInPlace(GST_ELEMENT(object));
+    if (madeBy(GST_ELEMENT(object), "faad"))
+        putFaadBackInPlace(GST_ELEMENT(object));
+    else if (madeBy(GST_ELEMENT(object), "aacparse"))
+        openSegmentsAtParser(GST_ELEMENT(object));
     return TRUE; // stay installed
 }
 
@@ -169,23 +231,14 @@ void preferLightDecoders(GstRegistry* registry) {
 // GStreamer backend starts a device monitor for its own lists as the first
 // player is made. A provider left in would be started for nothing: ALSA's
 // opens every sound card behind the sound server's back, PulseAudio's holds
-// a connection of its own. A plugin registers its providers again as it
-// loads (the PulseAudio plugin does, with the first sink), so each is taken
-// out as it comes, as well as those already there.
-gboolean isDeviceProvider(GstPluginFeature* feature, gpointer) {
-    return GST_IS_DEVICE_PROVIDER_FACTORY(feature);
-}
-
-void leaveOutDeviceProvider(GstRegistry* registry, GstPluginFeature* feature, gpointer) {
-    if (GST_IS_DEVICE_PROVIDER_FACTORY(feature))
-        gst_registry_remove_feature(registry, feature);
-}
-
+// a connection of its own. Each is ranked below what a device monitor takes
+// (GStreamer 1.22, gst/gstdevicemonitor.c), which a plugin that loads later
+// keeps (gst/gstdeviceproviderfactory.c, gst_device_provider_register, finds
+// its factory already there); removed, its factory would be made again.
 void leaveOutDeviceProviders(GstRegistry* registry) {
-    g_signal_connect(registry, "feature-added", G_CALLBACK(leaveOutDeviceProvider), nullptr);
-    GList* providers = gst_registry_feature_filter(registry, isDeviceProvider, FALSE, nullptr);
+    GList* providers = gst_registry_get_feature_list(registry, GST_TYPE_DEVICE_PROVIDER_FACTORY);
     for (GList* item = providers; item; item = item->next)
-        gst_registry_remove_feature(registry, GST_PLUGIN_FEATURE(item->data));
+        gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(item->data), GST_RANK_NONE);
     gst_plugin_feature_list_free(providers);
 }
 

@@ -591,8 +591,8 @@ private Q_SLOTS:
         QVERIFY(loaded("libgstfaad.so"));
         QVERIFY2(!loaded("libgstlibav.so"), "libav's plugin was loaded for a book's AAC file");
         QVERIFY(loaded("libgstpulseaudio.so"));
-        GList* providers =
-            gst_registry_get_feature_list(gst_registry_get(), GST_TYPE_DEVICE_PROVIDER_FACTORY);
+        // What a device monitor would start: the providers of a rank above none.
+        GList* providers = gst_device_provider_factory_list_get_device_providers(GST_RANK_MARGINAL);
         QStringList names;
         for (GList* item = providers; item; item = item->next)
             names << QString::fromUtf8(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(item->data)));
@@ -1173,19 +1173,25 @@ private Q_SLOTS:
     // to its last 50 ms, through the decoder named.
     void everyAacEncodingIsHeardWhole_data() {
         QTest::addColumn<QString>("encoding");
+        QTest::addColumn<double>("seconds");
         QTest::addColumn<QString>("decoder");
         for (const char* encoding :
              {"AAC-LC, 1024 samples of priming", "AAC-LC, 2112 samples of priming", "HE-AAC, SBR signalled",
-              "edit list starting under one frame in", "no edit list", "ADTS", "with a video track"})
-            QTest::newRow(encoding) << QString(encoding) << QStringLiteral("faad");
+              "edit list starting under one frame in", "no edit list", "ADTS", "with a video track"}) {
+            QTest::newRow(encoding) << QString(encoding) << 0.6 << QStringLiteral("faad");
+            // A sound whose end falls on the edge of an AAC frame (1024
+            // samples at 48 kHz) needs the frame after it to be given out.
+            QTest::addRow("%s, ending on a frame's edge", encoding)
+                << QString(encoding) << 0.512 << QStringLiteral("faad");
+        }
     }
     void everyAacEncodingIsHeardWhole() {
 #if defined(LUMO_HAVE_GSTREAMER)
         QFETCH(QString, encoding);
+        QFETCH(double, seconds);
         QFETCH(QString, decoder);
         Fixture fixture;
-        constexpr double kSeconds = 0.6;
-        QVERIFY(makeMarkedNarration(fixture.file(0), encoding, kSeconds));
+        QVERIFY(makeMarkedNarration(fixture.file(0), encoding, seconds));
         AudioDecoderCatcher decoders;
         PlayerTrio trio(kFullOnce, fixture.roots(), factory);
         SoundRecorder recorder;
@@ -1201,16 +1207,15 @@ private Q_SLOTS:
         qInfo("%s: lead %.3f s, tail %.3f s, whole %.3f s, gaps %ld, decoders %s", qPrintable(encoding), lead,
               tail, flow.seconds, flow.gaps, qPrintable(decoders.names().join(',')));
         QCOMPARE(decoders.names(), QStringList{decoder});
-        // GStreamer's MPEG-4 demuxer starts decoding at the frame that holds
-        // the edit's start, with no frame before it to decode from; with
-        // 2112 samples of priming that frame holds the first 20 ms of the
-        // sound, which faad gives nothing for (libav half of it, faintly).
-        if (encoding == "AAC-LC, 2112 samples of priming")
-            QEXPECT_FAIL("", "the demuxer gives the decoder no frame before the sound's first", Continue);
         QVERIFY2(lead >= kWholeLeadSeconds, qPrintable(QString::number(lead)));
-        // With SBR, faad and libav alike end 20 ms short of the edit's end.
-        if (encoding == "HE-AAC, SBR signalled")
-            QEXPECT_FAIL("", "the SBR stage's last 20 ms are not given out", Continue);
+        // Two ends are still cut, by faad and libav alike, 20 ms or more:
+        // an ffmpeg AAC-LC file whose sound ends on the edge of a frame, and
+        // HE-AAC. The demuxer gives out no frame that starts past the edit
+        // list's end, and the decoder seems to need one to finish the last.
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        if (encoding == "HE-AAC, SBR signalled" ||
+            tag == "AAC-LC, 1024 samples of priming, ending on a frame's edge")
+            QEXPECT_FAIL("", "the last frame is not given out", Continue);
         QVERIFY2(tail >= 0.095, qPrintable(QString::number(tail)));
         QCOMPARE(flow.gaps, 0L);
 #else

@@ -123,8 +123,13 @@ private Q_SLOTS:
         watch.pause();
         QVERIFY2(watch.longestMs() < 1000,
                  qPrintable(QStringLiteral("stalled %1 ms").arg(watch.longestMs())));
+        // The pages go, and what they asked for with them, wherever it
+        // stands; a page shown again asks anew.
+        program.registry->window("Form2")->close();
+        program.registry->window("Form13")->close();
         QVERIFY(serverScript({"start", serverDir, kind}));
         serverUp = true;
+        program.show("Form2");
         const std::vector<double> heard = heardAfter(program, "Form2", "Command1");
         QVERIFY2(heard[0] > 0.4 && heard[2] < 0.05,
                  qPrintable(QStringLiteral("heard 500, 600, 700 Hz at %1, %2, %3")
