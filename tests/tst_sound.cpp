@@ -47,6 +47,14 @@ using namespace lumo::testing;
 
 namespace {
 
+// Whether the players run on Qt's GStreamer backend, whose pipelines the
+// tests below look into; GStreamer's headers may be there without it (Qt 6.8
+// on Debian 13 has only its FFmpeg backend). Asked once prepareMediaBackend
+// has chosen.
+bool onGStreamer() {
+    return qgetenv("QT_MEDIA_BACKEND") == "gstreamer";
+}
+
 constexpr auto kFile = "tone.m4a";
 constexpr PlayerSettings kFullOnce{100, 1}; // as book 1 plays
 
@@ -572,6 +580,8 @@ private Q_SLOTS:
     // hundred libraries it maps, is never loaded.
     void aBookFileIsDecodedWithoutLibav() {
 #if defined(LUMO_HAVE_GSTREAMER)
+        if (!onGStreamer())
+            QSKIP("Qt's GStreamer backend is not the one playing here");
         auto loaded = [](const char* library) {
             QFile maps(QStringLiteral("/proc/self/maps"));
             return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
@@ -779,6 +789,8 @@ private Q_SLOTS:
     // output holds neither: the sound plays whole, and the root still serves.
     void aSeekAsTheFileOpensHoldsNothing() {
 #if defined(LUMO_HAVE_GSTREAMER)
+        if (!onGStreamer())
+            QSKIP("Qt's GStreamer backend is not the one playing here");
         Fixture fixture;
         QVERIFY(fixture.put(0, "good", 1.0));
         SeekWhileTheOutputConnects seek;
@@ -1182,16 +1194,17 @@ private Q_SLOTS:
         const double tail = tailStart < 0 ? 0 : toneSeconds(samples, kTail, 0.5, std::size_t(tailStart), 0.3);
         qInfo("%s: lead %.3f s, tail %.3f s, whole %.3f s, gaps %ld, decoders %s", qPrintable(encoding), lead,
               tail, flow.seconds, flow.gaps, qPrintable(decoders.names().join(',')));
-        QCOMPARE(decoders.names(), QStringList{decoder});
+        if (onGStreamer())
+            QCOMPARE(decoders.names(), QStringList{decoder});
         // GStreamer's MPEG-4 demuxer starts decoding at the frame that holds
         // the edit's start, with no frame before it to decode from; with
         // 2112 samples of priming that frame holds the first 20 ms of the
         // sound, which faad gives nothing for (libav half of it, faintly).
-        if (encoding == "AAC-LC, 2112 samples of priming")
+        if (onGStreamer() && encoding == "AAC-LC, 2112 samples of priming")
             QEXPECT_FAIL("", "the demuxer gives the decoder no frame before the sound's first", Continue);
         QVERIFY2(lead >= kWholeLeadSeconds, qPrintable(QString::number(lead)));
         // With SBR, faad and libav alike end 20 ms short of the edit's end.
-        if (encoding == "HE-AAC, SBR signalled")
+        if (onGStreamer() && encoding == "HE-AAC, SBR signalled")
             QEXPECT_FAIL("", "the SBR stage's last 20 ms are not given out", Continue);
         QVERIFY2(tail >= 0.095, qPrintable(QString::number(tail)));
         QCOMPARE(flow.gaps, 0L);
@@ -1225,6 +1238,8 @@ private Q_SLOTS:
     // another way, this fails.
     void soundIsNotScheduledBehindTheSinkBuffer() {
 #if defined(LUMO_HAVE_GSTREAMER)
+        if (!onGStreamer())
+            QSKIP("Qt's GStreamer backend is not the one playing here");
         Fixture fixture;
         QVERIFY(fixture.put(2, "good", 3.0));
         AudioSinkCatcher catcher;
