@@ -5,7 +5,7 @@ BUILD_DIR := build
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps test-deps configure build run demo-media test test-dev test-asan bench pictures clean \
-	windows test-windows
+	windows test-windows test-debian13
 
 all: build
 
@@ -67,8 +67,17 @@ test-windows: test-deps
 	cmake --build --preset dev -j $(JOBS) --target tst_wine && \
 	tests/windows/wine-suite.sh "$$zip" $(BUILD_DIR)/tests/tst_wine $(WINDOWS_BUILD_DIR)/wine $(WINE_X_DISPLAY)
 
+# The dev build and its whole suite on Debian 13 (Qt 6.8 with its FFmpeg
+# media backend), in a Debian 13 root made with mmdebstrap the first time
+# (a few minutes) and kept in ~/.cache/lumo-debian13; build-debian13/, and
+# X displays :83 and :85, so that it runs beside make test.
+test-debian13:
+	@root=$$(tools/debian13/make-root.sh) && \
+	tools/debian13/run-in-root.sh "$$root" sh -c \
+		'cmake --preset debian13 >/dev/null && cmake --build --preset debian13 -j $(JOBS) && ctest --preset debian13'
+
 pictures: build
 	$(BUILD_DIR)/tools/lumo-pictures generate assets/pictures
 
 clean:
-	rm -rf build build-asan build-release $(WINDOWS_BUILD_DIR)
+	rm -rf build build-asan build-release build-debian13 $(WINDOWS_BUILD_DIR)

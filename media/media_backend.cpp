@@ -33,10 +33,21 @@ QStringList installedBackends() {
 
 void prepareMediaBackend() {
 #if defined(Q_OS_LINUX)
-    // Debian's FFmpeg backend of this Qt ignores pass counts and crashes
-    // without an audio device. Elsewhere Qt's own platform backend is right.
-    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    // GStreamer wherever this Qt has it: the FFmpeg backend of Qt 6.4 (beside
+    // it on Debian 12) ignores pass counts and crashes without an audio
+    // device. Later Qt on Debian ships FFmpeg's alone (Qt 6.8 on Debian 13),
+    // which is then named too, so that what tunes GStreamer stays out of it.
+    // Elsewhere Qt's own platform backend is right.
+    if (qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        return;
+    const QStringList backends = installedBackends();
+    for (const char* backend : {"gstreamer", "ffmpeg"}) {
+        if (backends.contains(QLatin1String(backend))) {
+            qputenv("QT_MEDIA_BACKEND", backend);
+            return;
+        }
+    }
+    // None at all: mediaBackendPresent() says so before Qt Multimedia is touched.
 #endif
 }
 

@@ -3,7 +3,8 @@
 namespace lumo {
 
 // Call before the application object exists: on Linux, and only when the
-// user chose none, picks Qt Multimedia's GStreamer backend.
+// user chose none, picks Qt Multimedia's GStreamer backend where this Qt has
+// it, else its FFmpeg backend, by the plugins in Qt's plugin folders.
 void prepareMediaBackend();
 
 // Whether Qt Multimedia has the backend it will load: the one the user

@@ -47,6 +47,14 @@ using namespace lumo::testing;
 
 namespace {
 
+// Whether the players run on Qt's GStreamer backend, whose pipelines the
+// tests below look into; GStreamer's headers may be there without it (Qt 6.8
+// on Debian 13 has only its FFmpeg backend). Asked once prepareMediaBackend
+// has chosen.
+bool onGStreamer() {
+    return qgetenv("QT_MEDIA_BACKEND") == "gstreamer";
+}
+
 constexpr auto kFile = "tone.m4a";
 constexpr PlayerSettings kFullOnce{100, 1}; // as book 1 plays
 
@@ -574,6 +582,8 @@ private Q_SLOTS:
     // has loaded.
     void aBookFileLoadsOnlyWhatItsSoundNeeds() {
 #if defined(LUMO_HAVE_GSTREAMER)
+        if (!onGStreamer())
+            QSKIP("Qt's GStreamer backend is not the one playing here");
         auto loaded = [](const char* library) {
             QFile maps(QStringLiteral("/proc/self/maps"));
             return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
@@ -796,6 +806,8 @@ private Q_SLOTS:
     }
     void aSeekAsTheFileOpensHoldsNothing() {
 #if defined(LUMO_HAVE_GSTREAMER)
+        if (!onGStreamer())
+            QSKIP("Qt's GStreamer backend is not the one playing here");
         QFETCH(QString, kind);
         Fixture fixture;
         QVERIFY(fixture.put(0, kind, 1.0));
@@ -1206,15 +1218,17 @@ private Q_SLOTS:
         const double tail = tailStart < 0 ? 0 : toneSeconds(samples, kTail, 0.5, std::size_t(tailStart), 0.3);
         qInfo("%s: lead %.3f s, tail %.3f s, whole %.3f s, gaps %ld, decoders %s", qPrintable(encoding), lead,
               tail, flow.seconds, flow.gaps, qPrintable(decoders.names().join(',')));
-        QCOMPARE(decoders.names(), QStringList{decoder});
+        if (onGStreamer())
+            QCOMPARE(decoders.names(), QStringList{decoder});
         QVERIFY2(lead >= kWholeLeadSeconds, qPrintable(QString::number(lead)));
-        // Two ends are still cut, by faad and libav alike, 20 ms or more:
-        // an ffmpeg AAC-LC file whose sound ends on the edge of a frame, and
-        // HE-AAC. The demuxer gives out no frame that starts past the edit
-        // list's end, and the decoder seems to need one to finish the last.
+        // Two ends are still cut on GStreamer, by faad and libav alike, 20 ms
+        // or more: an ffmpeg AAC-LC file whose sound ends on the edge of a
+        // frame, and HE-AAC. The demuxer gives out no frame that starts past
+        // the edit list's end, and the decoder seems to need one to finish
+        // the last.
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        if (encoding == "HE-AAC, SBR signalled" ||
-            tag == "AAC-LC, 1024 samples of priming, ending on a frame's edge")
+        if (onGStreamer() && (encoding == "HE-AAC, SBR signalled" ||
+                              tag == "AAC-LC, 1024 samples of priming, ending on a frame's edge"))
             QEXPECT_FAIL("", "the last frame is not given out", Continue);
         QVERIFY2(tail >= 0.095, qPrintable(QString::number(tail)));
         QCOMPARE(flow.gaps, 0L);
@@ -1248,6 +1262,8 @@ private Q_SLOTS:
     // another way, this fails.
     void soundIsNotScheduledBehindTheSinkBuffer() {
 #if defined(LUMO_HAVE_GSTREAMER)
+        if (!onGStreamer())
+            QSKIP("Qt's GStreamer backend is not the one playing here");
         Fixture fixture;
         QVERIFY(fixture.put(2, "good", 3.0));
         AudioSinkCatcher catcher;

@@ -204,6 +204,8 @@ private Q_SLOTS:
     // GStreamer's PulseAudio sink says when it ends the loop.
     void soundsStartAndEndOnEveryThreadAtOnce() {
 #if defined(LUMO_HAVE_GSTREAMER)
+        if (qgetenv("QT_MEDIA_BACKEND") != "gstreamer")
+            QSKIP("Qt's GStreamer backend, whose sinks share the loop, is not the one playing here");
         QTemporaryDir blips;
         const MediaRoots blipRoots({blips.filePath("r1/"), blips.filePath("r2/"), blips.filePath("r3/")});
         for (int k = 0; k < 3; ++k) {
