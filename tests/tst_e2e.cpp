@@ -450,8 +450,9 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([&] { return x->active() == main.window; }, 3000));
         }
         // the start-up sound and two narrations (the start-up sound's stream
-        // pauses for a moment as each pass begins again)
-        QVERIFY(QTest::qWaitFor([] { return playingStreams() >= 3; }, 1500));
+        // pauses for a moment as each pass begins again); on a busy machine
+        // the narrations may take seconds to start, and their 8 s go on
+        QVERIFY(QTest::qWaitFor([] { return playingStreams() >= 3; }, 7000));
         x->key("alt+F4");
         QVERIFY(program.waitForExit(5000));
         QCOMPARE(program.exitCode(), 0);

@@ -4,6 +4,7 @@
 // are those a model of the user's steps expects, and no kind has two.
 #include "books/book_catalogue.h"
 #include "info/info_window.h"
+#include "media/media_backend.h"
 #include "media/media_engine.h"
 #include "support/narrations.h"
 #include "support/program_fixture.h"
@@ -185,6 +186,7 @@ private Q_SLOTS:
         for (const Narration& narration : kNarrations)
             QVERIFY(makeTone(shelf.filePath("root2/") + narration.file, 660, 0.4));
         const MediaRoots roots{{shelf.filePath("root1"), shelf.filePath("root2"), shelf.filePath("root3")}};
+        prepareMediaBackend(); // as the program does before it starts its engine
         MediaEngine engine;
         engine.start();
         {
