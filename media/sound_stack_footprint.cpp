@@ -18,22 +18,6 @@ namespace {
 // Decoders that can take the place of a heavier one of the same rank.
 constexpr const char* kPreferredDecoders[] = {"faad"};
 
-// faad2 gives nothing back for the first frame it decodes (its output lags
-// its input by one frame), and GStreamer's faad element stamps each sample
-// from where the stream began, so every sample comes out one frame early.
-// An MPEG-4 file's edit list starts the sound a little way in (the
-// encoder's priming), and the element itself drops what falls before that
-// start: the first 21 ms or more of every word. How long that frame is
-// depends on the encoding (1024 samples of AAC-LC, 2048 at the output rate
-// of HE-AAC, none at all for the low-delay kinds), so the lag is read off
-// faad itself: the input buffer that brought its first output, against the
-// time that output was stamped with. The element is given a segment that
-// starts at the stream's start, so that it drops nothing; every sample it
-// gives is moved on by the lag, back where it belongs, and the file's own
-// segment goes on downstream, where the sink cuts what lies outside it.
-// (GStreamer 1.22: ext/faad/gstfaad.c, gst_faad_handle_frame;
-// gst-libs/gst/audio/gstaudiodecoder.c, gst_audio_decoder_finish_frame and
-// its clipping to the segment.)
 // Where the parser kept the file's own segment.
 constexpr const char* kFileSegmentKey = "lumo-file-segment";
 
@@ -45,6 +29,24 @@ void openSegment(GstSegment& segment) {
     segment.stop = GST_CLOCK_TIME_NONE;
 }
 
+// faad2 gives nothing back for the first frame it decodes (its output lags
+// its input by one frame), and GStreamer's faad element stamps each sample
+// from where the stream began, so every sample comes out one frame early.
+// An MPEG-4 file's edit list starts the sound a little way in (the
+// encoder's priming), and the element itself drops what falls before that
+// start: the first 21 ms or more of every word. How long that frame is
+// depends on the encoding (1024 samples of AAC-LC, 2048 at the output rate
+// of HE-AAC, none at all for the low-delay kinds), so the lag is read off
+// faad itself: the input buffer that brought its first output, against the
+// time that output was stamped with. The element is given a segment that
+// cuts nothing, so that it drops nothing; every sample it gives is moved on
+// by the lag, back where it belongs, and the file's own segment goes on
+// downstream, where the sink cuts what lies outside it. (Where libav decodes
+// instead, the parser's open segment goes on to the sink: the priming and
+// the frame after the sound are heard, as the near silence they are.)
+// (GStreamer 1.22: ext/faad/gstfaad.c, gst_faad_handle_frame;
+// gst-libs/gst/audio/gstaudiodecoder.c, gst_audio_decoder_finish_frame and
+// its clipping to the segment.)
 struct FaadTimeline {
     GstSegment segment;                           // the file's own, as it came in
     bool hasSegment = false;                      // in time
