@@ -70,6 +70,20 @@ void giveConnectionOfItsOwn(GstElement* sink) {
     g_object_set(sink, "client-name", own.constData(), nullptr);
 }
 
+// Events of one type (the probe's data) go no further at a sink's input.
+GstPadProbeReturn dropEventsOfType(GstPad*, GstPadProbeInfo* info, gpointer type) {
+    GstEvent* event = gst_pad_probe_info_get_event(info);
+    return event && GST_EVENT_TYPE(event) == GstEventType(GPOINTER_TO_INT(type)) ? GST_PAD_PROBE_DROP
+                                                                                 : GST_PAD_PROBE_OK;
+}
+
+void dropAtSinkInput(GstElement* sink, GstPadProbeType direction, GstEventType type) {
+    if (GstPad* pad = gst_element_get_static_pad(sink, "sink")) {
+        gst_pad_add_probe(pad, direction, dropEventsOfType, GINT_TO_POINTER(int(type)), nullptr);
+        gst_object_unref(pad);
+    }
+}
+
 // A player here never seeks: each pass is a new player from the start. Qt
 // seeks all the same as it opens a file, from the media thread, while the
 // file's stream thread may be connecting the player's audio output; the seek
@@ -77,16 +91,8 @@ void giveConnectionOfItsOwn(GstElement* sink) {
 // output, and the root is silent for good. Stopped at every sink (a file
 // with pictures has a video sink too, through which the seek would reach
 // the demuxer all the same), such a seek goes no further than the sinks.
-GstPadProbeReturn dropSeek(GstPad*, GstPadProbeInfo* info, gpointer) {
-    GstEvent* event = gst_pad_probe_info_get_event(info);
-    return event && GST_EVENT_TYPE(event) == GST_EVENT_SEEK ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
-}
-
 void stopSeeksAt(GstElement* sink) {
-    if (GstPad* pad = gst_element_get_static_pad(sink, "sink")) {
-        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, dropSeek, nullptr, nullptr);
-        gst_object_unref(pad);
-    }
+    dropAtSinkInput(sink, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, GST_EVENT_SEEK);
 }
 
 // A sink posts a copy of every tag event it meets as a bus message, and Qt
@@ -95,16 +101,8 @@ void stopSeeksAt(GstElement* sink) {
 // QGstreamerMediaPlayer::processBusMessage, GST_MESSAGE_TAG; GStreamer 1.22's
 // gstbasesink.c posts the copy): a few hundred bytes lost with every sound,
 // all day long. The program shows no tags, so none reaches a sink.
-GstPadProbeReturn dropTags(GstPad*, GstPadProbeInfo* info, gpointer) {
-    GstEvent* event = gst_pad_probe_info_get_event(info);
-    return event && GST_EVENT_TYPE(event) == GST_EVENT_TAG ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
-}
-
 void keepTagsFrom(GstElement* sink) {
-    if (GstPad* pad = gst_element_get_static_pad(sink, "sink")) {
-        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, dropTags, nullptr, nullptr);
-        gst_object_unref(pad);
-    }
+    dropAtSinkInput(sink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, GST_EVENT_TAG);
 }
 
 // Silence after a sound's last sample. The sink reports the end once its

@@ -280,6 +280,17 @@ constexpr bool kTimingUnderLoad = false;
 constexpr bool kTimingUnderLoad = true;
 #endif
 
+// Plays the trio's file once and records it as a listener does, until it has
+// been quiet for 0.2 s after its end; nothing where it never ends.
+std::vector<float> playToItsEnd(PlayerTrio& trio) {
+    SoundRecorder recorder;
+    recorder.start(kListenerLatencyMs);
+    trio.play(kFile);
+    const bool ended = recorder.waitForQuiet(0.2);
+    std::vector<float> samples = recorder.stop();
+    return ended ? samples : std::vector<float>{};
+}
+
 void busyOrIdle() {
     QTest::addColumn<bool>("busy");
     QTest::newRow("idle") << false;
@@ -1165,11 +1176,7 @@ private Q_SLOTS:
         // a fault, not noise; ten plays give a cut that comes one time in
         // five a 9 in 10 chance of being caught.
         for (int run = 0; run < 10; ++run) {
-            SoundRecorder recorder;
-            recorder.start(kListenerLatencyMs);
-            trio.play(kFile);
-            QVERIFY(recorder.waitForQuiet(0.2));
-            const std::vector<float> samples = recorder.stop();
+            const std::vector<float> samples = playToItsEnd(trio);
             const SoundFlow flow = flowOf(samples, 0.05);
             QVERIFY(flow.heard);
             const double edge = toneSeconds(samples, kEdge, 0.5, flow.firstSample, listenSeconds);
@@ -1206,11 +1213,7 @@ private Q_SLOTS:
         QVERIFY(makeMarkedNarration(fixture.file(0), encoding, seconds));
         AudioDecoderCatcher decoders;
         PlayerTrio trio(kFullOnce, fixture.roots(), factory);
-        SoundRecorder recorder;
-        recorder.start(kListenerLatencyMs);
-        trio.play(kFile);
-        QVERIFY(recorder.waitForQuiet(0.2));
-        const std::vector<float> samples = recorder.stop();
+        const std::vector<float> samples = playToItsEnd(trio);
         const SoundFlow flow = flowOf(samples, 0.05);
         QVERIFY(flow.heard);
         const double lead = toneSeconds(samples, kEdge, 0.5, flow.firstSample, 0.1);
